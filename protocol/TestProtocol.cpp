@@ -1,0 +1,3 @@
+#include "protocol/TestProtocol.h"
+
+CTestProtocol::CTestProtocol() = default;
