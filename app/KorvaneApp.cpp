@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/ProgramPath.h"
 #include "platform/MessageBox.h"
+#include "platform/Printing.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 
@@ -76,6 +77,7 @@ CKorvaneApp::CKorvaneApp()
     OnUpdateCommand(ID_FILE_MRU_FILE1, [this](pf::CmdUI& ui) {
         ui.Enable(m_pRecentTraceList && m_pRecentTraceList->GetSize() > 0 && !(*m_pRecentTraceList)[0].empty());
     });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { pf::RunPrintSetup(GetMainWnd()); });
     OnCommand(ID_HELP_FINDER, [this] { OpenHelp(); });
     OnCommand(ID_HELP, [this] { OpenHelp(); });
     OnCommand(ID_CONTEXT_HELP, [this] { OpenHelp(); });
@@ -185,7 +187,10 @@ int CKorvaneApp::ExitInstance()
         pf::UseOwnResources();
     if (m_pRecentTraceList)
     {
-        m_pRecentTraceList->WriteList();
+        // An unwritable profile loses only the recent-file list: say where.
+        if (!m_pRecentTraceList->WriteList())
+            pf::MessageBox("The list of recent files could not be saved in\n" + pf::Profile::FilePath(), "",
+                           pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         m_pRecentTraceList.reset();
     }
     return 0;
