@@ -5,7 +5,7 @@ class QWidget;
 
 class CInstallApp
 {
-public:
+  public:
     // Always false: the program ends when the dialog does.
     bool InitInstance();
 

@@ -11,7 +11,7 @@ class QComboBox;
 class CInstallDlg : public QDialog, public CInstallFlow
 {
     Q_OBJECT
-public:
+  public:
     static constexpr int IDD = 102;
     static constexpr int IDC_LANGUAGE = 1000;
     static constexpr int IDC_OK = 1;
@@ -31,16 +31,16 @@ public:
 
     QIcon m_hIcon;
 
-public slots:
+  public slots:
     void OnOK();
     void OnCancel();
     void reject() override;
 
-private slots:
+  private slots:
     void OnEditChangeLanguage();
     void OnSelectLanguage(int nIndex);
 
-private:
+  private:
     QComboBox* Combo() const;
     int m_nResult = 0;
 };

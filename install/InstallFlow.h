@@ -27,7 +27,7 @@ constexpr const char* kLanguageFile = "Analyser.tmp";
 
 class CInstallFlow
 {
-public:
+  public:
     // the chosen language, one of the texts of the language table
     std::string m_strLanguage;
 

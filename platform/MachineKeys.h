@@ -12,7 +12,7 @@ namespace pf
 {
 class MachineKey
 {
-public:
+  public:
     // Opens a key for reading and setting values; bCreate makes the store
     // when it does not exist yet. Null when the store cannot be written (or,
     // without bCreate, does not exist).
@@ -23,7 +23,7 @@ public:
     // True only when the value existed and is gone from the store.
     bool DeleteValue(const std::string& strName);
 
-private:
+  private:
     explicit MachineKey(std::string strGroup) : m_strGroup(std::move(strGroup)) {}
     std::string m_strGroup;
 };

@@ -92,7 +92,8 @@ bool GetOsVersion(OsVersionInfo& info)
     std::memset(info.szServicePack, 0, sizeof(info.szServicePack));
     utsname uts{};
     if (uname(&uts) == 0)
-        std::snprintf(info.szServicePack, sizeof(info.szServicePack), "%.60s %.60s", uts.sysname, uts.release);
+        std::snprintf(info.szServicePack, sizeof(info.szServicePack), "%.60s %.60s", uts.sysname,
+                      uts.release);
     return true;
 }
 

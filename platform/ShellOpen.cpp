@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -65,11 +65,14 @@ int ShellOpen(const std::string& strFile)
 
     try
     {
-        std::thread([pid] {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        std::thread(
+            [pid]
             {
-            }
-        }).detach();
+                while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+                {
+                }
+            })
+            .detach();
     }
     catch (const std::system_error&)
     {

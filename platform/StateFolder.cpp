@@ -16,7 +16,9 @@ constexpr size_t kMaxFolderLength = 1000;
 
 bool IsOwnDirectory(const std::string& strPath)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return lstat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
 }
 
@@ -38,7 +40,9 @@ int CheckPlainFile(int fd)
 {
     if (fd < 0)
         return -1;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         close(fd);

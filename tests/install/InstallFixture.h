@@ -24,13 +24,13 @@
 
 namespace fs = std::filesystem;
 
-inline const std::vector<std::string> kAllPrograms = {
-    "InstMsiA.exe",  "InstMsiW.exe", "msxml3ger.msi", "msxml3usa.msi",
-    "Setup_de.exe", "Setup_en.exe", "Setup_fr.exe",  "Setup_jp.exe"};
+inline const std::vector<std::string> kAllPrograms = {"InstMsiA.exe",  "InstMsiW.exe", "msxml3ger.msi",
+                                                      "msxml3usa.msi", "Setup_de.exe", "Setup_en.exe",
+                                                      "Setup_fr.exe",  "Setup_jp.exe"};
 
 class InstallFixture : public ::testing::Test
 {
-protected:
+  protected:
     fs::path m_root;
     fs::path m_folder; // install's folder
     fs::path m_state;  // the state folder
@@ -55,11 +55,13 @@ protected:
         pf::MapLibraryForTests("msxml3.dll", "");
         setenv("INSTALL_TEST_LOG", m_log.c_str(), 1);
         UseFolder(m_root / "programs");
-        SetInstallWaitForTests([this](const std::string& strPath) {
-            std::string strName = fs::path(strPath).filename().string();
-            EXPECT_TRUE(WaitForStart(strName)) << strName << " did not run";
-            m_waits.emplace_back(strName, RunValue().has_value());
-        });
+        SetInstallWaitForTests(
+            [this](const std::string& strPath)
+            {
+                std::string strName = fs::path(strPath).filename().string();
+                EXPECT_TRUE(WaitForStart(strName)) << strName << " did not run";
+                m_waits.emplace_back(strName, RunValue().has_value());
+            });
         pf::MessageBoxScript::Begin();
     }
 
@@ -89,14 +91,12 @@ protected:
 
     static void WriteScript(const fs::path& path)
     {
-        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\t%s\\n' \"${0##*/}\" \"$#\" >> \"$INSTALL_TEST_LOG\"\n";
+        std::ofstream(path)
+            << "#!/bin/sh\nprintf '%s\\t%s\\n' \"${0##*/}\" \"$#\" >> \"$INSTALL_TEST_LOG\"\n";
         chmod(path.c_str(), 0755);
     }
 
-    static void ParserMissing()
-    {
-        pf::MapLibraryForTests("msxml3.dll", "libkorvane-no-such-parser.so.0");
-    }
+    static void ParserMissing() { pf::MapLibraryForTests("msxml3.dll", "libkorvane-no-such-parser.so.0"); }
 
     std::vector<std::string> LogLines() const
     {

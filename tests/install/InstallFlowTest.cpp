@@ -22,10 +22,9 @@ struct Restart : std::runtime_error
 TEST(InstallWindowsClass, FollowsThePlatformAndVersion)
 {
     const SClassCase cases[] = {
-        {"9x 4.0", 0},   {"9x 4.10", 1},  {"9x 4.90", 2},   {"9x 4.3", 6},    {"9x 5.0", 6},
-        {"9x 3.95", 6},  {"nt 3.51", 3},  {"nt 4.0", 3},    {"nt 5.0", 4},    {"nt 5.1.2600", 5},
-        {"nt 5.2", 6},   {"nt 6.0", 6},   {"nt 10.0", 6},   {"win32s 4.0", 6}, {"3 5.1", 6},
-        {"fail", 6},
+        {"9x 4.0", 0},  {"9x 4.10", 1},    {"9x 4.90", 2}, {"9x 4.3", 6},      {"9x 5.0", 6}, {"9x 3.95", 6},
+        {"nt 3.51", 3}, {"nt 4.0", 3},     {"nt 5.0", 4},  {"nt 5.1.2600", 5}, {"nt 5.2", 6}, {"nt 6.0", 6},
+        {"nt 10.0", 6}, {"win32s 4.0", 6}, {"3 5.1", 6},   {"fail", 6},
     };
     for (const SClassCase& c : cases)
     {
@@ -187,11 +186,13 @@ TEST_F(InstallSequence, RestartResumesWithTheEarlierLanguageAndRemovesTheRunValu
 {
     ParserMissing();
     pf::SetOsVersionForTests("nt 5.0");
-    SetInstallWaitForTests([this](const std::string& strPath) {
-        ASSERT_TRUE(WaitForStart("InstMsiW.exe"));
-        EXPECT_EQ(fs::path(strPath).filename(), "InstMsiW.exe");
-        throw Restart();
-    });
+    SetInstallWaitForTests(
+        [this](const std::string& strPath)
+        {
+            ASSERT_TRUE(WaitForStart("InstMsiW.exe"));
+            EXPECT_EQ(fs::path(strPath).filename(), "InstMsiW.exe");
+            throw Restart();
+        });
     {
         CInstallFlow flow;
         flow.m_strLanguage = "Français ";
@@ -204,10 +205,12 @@ TEST_F(InstallSequence, RestartResumesWithTheEarlierLanguageAndRemovesTheRunValu
     // After the restart the parser may be there already: the package of the
     // language still runs, then the setup program.
     pf::MapLibraryForTests("msxml3.dll", "");
-    SetInstallWaitForTests([this](const std::string& strPath) {
-        EXPECT_TRUE(WaitForStart(fs::path(strPath).filename()));
-        m_waits.emplace_back(fs::path(strPath).filename(), RunValue().has_value());
-    });
+    SetInstallWaitForTests(
+        [this](const std::string& strPath)
+        {
+            EXPECT_TRUE(WaitForStart(fs::path(strPath).filename()));
+            m_waits.emplace_back(fs::path(strPath).filename(), RunValue().has_value());
+        });
     fs::remove(m_log);
     CInstallFlow resumed;
     resumed.m_strLanguage = "Deutsch"; // as the language list leaves it
@@ -270,8 +273,8 @@ class InstallLanguageFile : public InstallFixture
 TEST_F(InstallLanguageFile, ReadsTheCodeOfAnEarlierChoice)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"0", "English"}, {"1", "Deutsch"}, {"2", "Français "}, {"3", "Japanese"}, {"4", "English"},
-        {"ff", "English"}, {" 3\n", "Japanese"}, {"zz", "Deutsch"}, {"", "Deutsch"},
+        {"0", "English"},  {"1", "Deutsch"},     {"2", "Français "}, {"3", "Japanese"}, {"4", "English"},
+        {"ff", "English"}, {" 3\n", "Japanese"}, {"zz", "Deutsch"},  {"", "Deutsch"},
     };
     for (const auto& [pszContent, pszLanguage] : cases)
     {
@@ -302,7 +305,9 @@ TEST_F(InstallLanguageFile, WritesTheCodeInHexWithoutALineEnd)
     // Made afresh, it is the user's alone.
     fs::remove(m_state / kLanguageFile);
     CInstallFlow().WriteLanguageFile();
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat((m_state / kLanguageFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

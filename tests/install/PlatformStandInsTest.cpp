@@ -126,7 +126,9 @@ TEST_F(StateFolderTest, PrivateFolderUnderTheUsersStateHome)
     pf::SetStateFolderForTests("");
     setenv("XDG_STATE_HOME", (m_root / "xdg-state").c_str(), 1);
     EXPECT_EQ(pf::GetStateFolder(), (m_root / "xdg-state" / "korvane").string() + "/");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat((m_root / "xdg-state" / "korvane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
