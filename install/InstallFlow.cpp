@@ -201,7 +201,8 @@ bool CInstallFlow::RunInstallSequence(bool bResumed)
 
 void CInstallFlow::ReadLanguageFile()
 {
-    std::string strFolder = pf::GetStateFolder();
+    // Only a choice confirmed with OK makes the folder.
+    std::string strFolder = pf::GetStateFolder(false);
     if (strFolder.empty())
         return;
     int fd = pf::OpenStateFileForReading(strFolder + kLanguageFile);

@@ -55,7 +55,7 @@ int CheckPlainFile(int fd)
 }
 } // namespace
 
-std::string GetStateFolder()
+std::string GetStateFolder(bool bCreate)
 {
     std::string strFolder;
     if (!g_strTestFolder.empty())
@@ -70,7 +70,7 @@ std::string GetStateFolder()
         strFolder.pop_back();
     if (strFolder.size() + 1 > kMaxFolderLength)
         return {};
-    if (g_strTestFolder.empty() && !MakeFolders(strFolder))
+    if (bCreate && g_strTestFolder.empty() && !MakeFolders(strFolder))
         return {};
     if (!IsOwnDirectory(strFolder))
         return {};

@@ -8,9 +8,9 @@
 namespace pf
 {
 // The folder with a trailing '/'; empty when it is not known: no home, a
-// path of more than 1,000 characters, or a folder that cannot be made or is
-// not a directory of this user.
-std::string GetStateFolder();
+// path of more than 1,000 characters, or a folder that cannot be made (or,
+// without bCreate, does not exist yet) or is not a directory of this user.
+std::string GetStateFolder(bool bCreate = true);
 // Tests use their own folder (it must exist); an empty text returns to the default.
 void SetStateFolderForTests(const std::string& strFolder);
 

@@ -125,6 +125,7 @@ TEST_F(StateFolderTest, PrivateFolderUnderTheUsersStateHome)
 {
     pf::SetStateFolderForTests("");
     setenv("XDG_STATE_HOME", (m_root / "xdg-state").c_str(), 1);
+    EXPECT_EQ(pf::GetStateFolder(false), "") << "not made when only reading";
     EXPECT_EQ(pf::GetStateFolder(), (m_root / "xdg-state" / "korvane").string() + "/");
     struct stat st
     {
