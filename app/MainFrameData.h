@@ -199,6 +199,10 @@ public:
     std::atomic<uint32_t> m_nAnalyserState{0};
     std::atomic<uint32_t> m_bTimerWorkEnabled{1};
     uint8_t m_bTraceUnsaved = 0;
+
+    // Per-slave error levels and rounding of the statistics values (app/MainTimer.cpp).
+    void UpdateSlaveErrorStates();
+    static float RoundTo2Decimals(float fValue);
 };
 
 // The program's store (the main window), or the one a test created.
