@@ -473,12 +473,13 @@ void XML_PARSER::Load_From_String(const std::string& strText)
     Go_Root();
 }
 
-bool XML_PARSER::_serialize(const char* pszEncoding, std::string& strOut)
+bool XML_PARSER::_serialize(const char* pszEncoding, bool bIndent, std::string& strOut)
 {
     strOut.clear();
     QuietErrors quiet;
+    // The declaration is the document's first node; the writer must not add its own.
     xmlSaveCtxt* pSave = xmlSaveToIO(AppendToString, nullptr, &strOut, pszEncoding,
-                                     XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
+                                     XML_SAVE_NO_DECL | (bIndent ? XML_SAVE_FORMAT : 0));
     if (!pSave)
     {
         m_strLastError = std::string("No conversion to the encoding ") + pszEncoding;
@@ -514,7 +515,7 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
     // Build the whole text first: a document that cannot be encoded never
     // touches the file.
     std::string strBytes;
-    if (!_serialize(strEncoding.c_str(), strBytes))
+    if (!_serialize(strEncoding.c_str(), true, strBytes))
         return false;
     FILE* f = std::fopen(strPath.c_str(), "wb");
     if (!f)
@@ -543,7 +544,7 @@ void XML_PARSER::Get_Xml_Text(std::string& strOut)
         return;
     if (m_pCurrent && m_pCurrent == m_pRoot)
     {
-        _serialize("UTF-8", strOut);
+        _serialize("UTF-8", false, strOut);
         return;
     }
     if (!m_pCurrent)

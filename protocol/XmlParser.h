@@ -111,7 +111,7 @@ private:
     bool _add_after(xmlNode* pNew, const char* pszTopLevelError);
     void _become_current(xmlNode* pNode);
     void _free_document();
-    bool _serialize(const char* pszEncoding, std::string& strOut);
+    bool _serialize(const char* pszEncoding, bool bIndent, std::string& strOut);
 
     std::string m_strCurrentTag;
     std::string m_strCurrentName;
