@@ -24,7 +24,7 @@ namespace
 
 class SettingsFileTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         char szTemplate[] = "/tmp/korvane-settings-XXXXXX";
@@ -45,10 +45,7 @@ protected:
 
     fs::path Ini() const { return m_dir / "tolvek.ini"; }
 
-    void WriteIni(const std::string& strText) const
-    {
-        std::ofstream(Ini(), std::ios::binary) << strText;
-    }
+    void WriteIni(const std::string& strText) const { std::ofstream(Ini(), std::ios::binary) << strText; }
 
     std::string ReadIni() const
     {
@@ -188,8 +185,9 @@ TEST_F(SettingsFileTest, EverySavedValueSurvivesSaveAndLoad)
             c.bExtLowActive = 0x300;
             c.nCount = static_cast<uint8_t>(n == 0 ? 0 : 200 + n);
             SetCondition(*d, k, l, c);
-            SetSelectAll(*d, k, l, SCondSelectAll{uint8_t(n & 1), uint8_t(n >> 1 & 1), uint8_t(n >> 2 & 1), 1, 0, 1, 0,
-                                                  uint8_t(l == 2)});
+            SetSelectAll(*d, k, l,
+                         SCondSelectAll{uint8_t(n & 1), uint8_t(n >> 1 & 1), uint8_t(n >> 2 & 1), 1, 0, 1, 0,
+                                        uint8_t(l == 2)});
         }
     d->SaveSettings();
     ASSERT_TRUE(pf::MessageBoxScript::Asked().empty());
