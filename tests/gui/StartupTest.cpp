@@ -195,3 +195,24 @@ TEST_F(StartupFixture, ACommandLineThatCannotBeOpenedLeavesTheProgramRunning)
     EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
     EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
 }
+
+TEST_F(StartupFixture, AnUnwritableProfileStartsAndSaysSoAtExit)
+{
+    // The configuration folder is a plain file: nothing can be written below it.
+    QFile blocker(m_config.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", (m_config.path() + "/blocked").toUtf8());
+    pf::Profile::SetRegistryKey("Korvane", "Korvane");
+
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    m_app->AddToRecentTraceList("/tmp/some.trc");
+    f->close();
+    pf::MessageBoxScript::Begin();
+    m_app->ExitInstance();
+    m_app.reset();
+    auto asked = pf::MessageBoxScript::Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("could not be saved"), std::string::npos);
+}
