@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pf
@@ -38,6 +39,37 @@ public:
     uint32_t GetComPort() const { return m_nComPort; }
     void SetComPortIndex(uint32_t nIndex) { m_nComPortIndex = nIndex; }
     uint32_t GetComPortIndex() const { return m_nComPortIndex; }
+
+    // Condition codec: the applied conditions in the analyser's settings
+    // images (trace/ConditionCodec.cpp).
+    static void EncodeCondition(uint8_t* pMask64, uint8_t* pTypeBits, const uint32_t anSlaveMask[3],
+                                uint16_t nReqTypes);
+    static void DecodeCondition(const uint8_t* pMask64, const uint8_t* pTypeBits, uint32_t anSlaveMask[3],
+                                uint16_t& nReqTypes);
+    void EncodeSettingsBlock(uint8_t* pBlock, uint8_t nKind, uint8_t nLevel);
+    void DecodeSettingsBlock(const uint8_t* pBlock, uint8_t nKind, uint8_t nLevel);
+    void BuildConditionTables(uint8_t nKind, uint8_t nLevel);
+    static uint16_t MapRequestCode(uint8_t nType, uint8_t nAddress, uint8_t nValue);
+    bool TestSlaveBit(uint8_t nAddress, uint8_t nKind, uint8_t nLevel) const;
+    bool TestDataBit(uint8_t nValue, uint8_t nKind, uint8_t nLevel) const;
+    // Every image from the applied conditions (settings block, the three
+    // tables' codes, the old-format images).
+    void RebuildConditionImages();
+    // The six table images cleared whole, headers included.
+    void ClearConditionTables();
+    // The six old trigger records with their tail and the old record filter
+    // from the applied conditions, and back.
+    void EncodeOldConditionImages();
+    void DecodeOldConditionImages();
+
+    // Settings file "tolvek.ini" beside the program (app/SettingsFile.cpp).
+    static std::string GetIniPath();
+    void LoadSettings();
+    void SaveSettings();
+    // Loads a statistics or test-protocol file into the test-protocol object;
+    // the settings load uses it for "default.stx". Empty until the protocol
+    // files are wired in.
+    std::function<void(const std::string&)> m_fnLoadProtocolFile;
 
     pf::MdiChildFrame* m_pTraceFrame = nullptr;
     HeapArray<std::string, 256002> m_astrRowText;
