@@ -503,3 +503,79 @@ TEST_F(TraceDecode, ErrorBitHidesFaultyWords)
         EXPECT_FALSE(DecodeTraceWord(w, GetViewFilter(data)).bHidden) << int(w.abByte[3]);
 }
 } // namespace
+
+namespace
+{
+// The request codes that the codec marks for a request-type bit decode to the
+// request kind that the view filter lets through with that same bit.
+TEST_F(TraceDecode, AgreesWithTheCodecOnRequestTypes)
+{
+    // Request kind of each request-type bit, where the codes of the bit do not overlap another's.
+    const ERequestKind aeKind[12] = {REQ_DATA_EXCHANGE,
+                                     REQ_WRITE_PARAMETER,
+                                     REQ_ADDRESS_ASSIGNMENT,
+                                     REQ_WRITE_EXT_ID1,
+                                     REQ_DELETE_ADDRESS,
+                                     REQ_RESET_SLAVE,
+                                     REQ_READ_IO_CONFIG,
+                                     REQ_READ_ID_CODE,
+                                     REQ_READ_EXT_ID1,
+                                     REQ_READ_STATUS,
+                                     REQ_R1,
+                                     REQ_BROADCAST_RESET};
+    // The bits whose filter shows the word, everything else of the filter open.
+    auto ShownByBits = [&](const SRawTraceWord& w)
+    {
+        std::set<int> bits;
+        for (int bit = 0; bit < 12; ++bit)
+        {
+            ViewFilter vf;
+            vf.nReqTypes = uint16_t(1u << bit);
+            vf.ApplyTo(data);
+            if (!DecodeTraceWord(w, GetViewFilter(data)).bHidden)
+                bits.insert(bit);
+        }
+        return bits;
+    };
+
+    int nChecked = 0;
+    for (uint8_t t = 0; t < 12; ++t)
+        for (uint8_t n = 0; n < 96; ++n)
+            for (uint8_t d = 0; d < 16; ++d)
+            {
+                const uint16_t nCode = CMainFrameData::MapRequestCode(t, n, d);
+                ASSERT_NE(nCode, 0xFFFF);
+                const SRawTraceWord w = FromRequestCode(nCode);
+                const ERequestKind kind = DecodeRequestBits(w);
+                SCOPED_TRACE(testing::Message() << "type " << int(t) << " address " << int(n) << " value "
+                                                << int(d) << " code " << std::hex << nCode);
+                const bool bAddressZero = n % 32 == 0;
+                ERequestKind expected = aeKind[t];
+                int nBit = t;
+                // Known overlaps: at address 0 the data and parameter codes are
+                // address assignments, and the delete codes are Write_Ext_ID1 codes.
+                if ((t == 0 || t == 1) && bAddressZero)
+                {
+                    expected = REQ_ADDRESS_ASSIGNMENT;
+                    nBit = 2;
+                }
+                else if (t == 4 && bAddressZero)
+                {
+                    expected = REQ_WRITE_EXT_ID1;
+                    nBit = 3;
+                }
+                EXPECT_EQ(kind, expected);
+                EXPECT_EQ(ShownByBits(w), std::set<int>{nBit});
+                // The codec also marks the second extended ID read with bit 8.
+                if (t == 8 && d == 0)
+                {
+                    const SRawTraceWord w2 = FromRequestCode(uint16_t(nCode + 1));
+                    EXPECT_EQ(DecodeRequestBits(w2), REQ_READ_EXT_ID2);
+                    EXPECT_EQ(ShownByBits(w2), std::set<int>{8});
+                }
+                ++nChecked;
+            }
+    EXPECT_EQ(nChecked, 12 * 96 * 16);
+    EXPECT_EQ(CMainFrameData::MapRequestCode(12, 5, 0), 0xFFFF); // bit 12 has no codes
+}
+} // namespace
