@@ -71,6 +71,26 @@ public:
     // files are wired in.
     std::function<void(const std::string&)> m_fnLoadProtocolFile;
 
+    // Trace file (.trc, trace/TraceFile.cpp). Writer and readers report their
+    // own failures and return whether they succeeded; a failed load changes
+    // nothing. GetTraceFileVersion gives -1 for a file that cannot be opened.
+    bool WriteTraceFile(std::string strPath);
+    static int8_t GetTraceFileVersion(const std::string& strPath);
+    bool LoadTraceFile(std::string strPath);
+    bool ReadTraceFileV0(std::string strPath);
+    bool ReadTraceFileV1(std::string strPath);
+    bool ReadTraceFileV2(std::string strPath);
+    bool ReadTraceFileV3(std::string strPath);
+    // Window-side services of the trace file loader, wired by the
+    // application; empty ones do nothing.
+    std::function<void()> m_fnCloseSafetyMonitor;
+    std::function<void()> m_fnCloseProtocolWindow;
+    std::function<void(int64_t)> m_fnSetGotoPosition;                // the application's go-to position
+    std::function<void(const std::string&)> m_fnAddRecentTrace;      // to the front of its own recent-file list
+    std::function<void(const std::string&)> m_fnRemoveRecentTrace;  // drop a path that cannot be opened
+    std::function<void()> m_fnWriteRecentTraceList;                  // to the profile at once
+    std::function<void(bool)> m_fnWaitCursor;                        // on while reading or writing
+
     pf::MdiChildFrame* m_pTraceFrame = nullptr;
     HeapArray<std::string, 256002> m_astrRowText;
     int m_nInfoPane = 0;
