@@ -42,6 +42,9 @@ int CMainFrame::OnCreate()
     // 3. The info pane keeps its width.
     m_nInfoPane = m_wndStatusBar.CommandToIndex(IDS_INFO_PANE);
 
+    // 6. The settings file (with "default.stx" first).
+    LoadSettings();
+
     // 7. The main timer.
     m_bOpenTriggerOptions = 0;
     SetTimer(IDT_MAINFRAME, 300);
@@ -87,6 +90,7 @@ void CMainFrame::WaitForConnect()
 
 void CMainFrame::OnDestroy()
 {
+    SaveSettings();
     WaitForConnect();
     KillTimer(IDT_MAINFRAME);
 }
