@@ -296,22 +296,7 @@ void XML_PARSER::_read_node_info(xmlNode* pNode)
         m_strTextValue.clear();
         m_astrAttrNames.clear();
         m_astrAttrValues.clear();
-        if (pNode->type == XML_ELEMENT_NODE)
-        {
-            for (xmlNs* ns = pNode->nsDef; ns; ns = ns->next)
-            {
-                m_astrAttrNames.push_back(ns->prefix ? "xmlns:" + S(ns->prefix) : std::string("xmlns"));
-                m_astrAttrValues.push_back(S(ns->href));
-            }
-            for (xmlAttr* a = pNode->properties; a; a = a->next)
-            {
-                std::string strName = S(a->name);
-                if (a->ns && a->ns->prefix)
-                    strName = S(a->ns->prefix) + ":" + strName;
-                m_astrAttrNames.push_back(std::move(strName));
-                m_astrAttrValues.push_back(Take(xmlNodeListGetString(pNode->doc, a->children, 1)));
-            }
-        }
+        m_pAttrPending = pNode->type == XML_ELEMENT_NODE ? pNode : nullptr;
         break;
     case NodeKind::Text:
     case NodeKind::CData:
@@ -322,11 +307,37 @@ void XML_PARSER::_read_node_info(xmlNode* pNode)
         m_strTextValue = S(pNode->content);
         m_astrAttrNames.clear();
         m_astrAttrValues.clear();
+        m_pAttrPending = nullptr;
         break;
     }
     case NodeKind::ProcessingInstruction:
     case NodeKind::None:
         break;
+    }
+}
+
+void XML_PARSER::_read_attributes()
+{
+    xmlNode* pNode = m_pAttrPending;
+    if (!pNode)
+        return;
+    m_pAttrPending = nullptr;
+    for (xmlNs* ns = pNode->nsDef; ns; ns = ns->next)
+    {
+        m_astrAttrNames.push_back(ns->prefix ? "xmlns:" + S(ns->prefix) : std::string("xmlns"));
+        m_astrAttrValues.push_back(S(ns->href));
+    }
+    for (xmlAttr* a = pNode->properties; a; a = a->next)
+    {
+        std::string strName = S(a->name);
+        if (a->ns && a->ns->prefix)
+            strName = S(a->ns->prefix) + ":" + strName;
+        m_astrAttrNames.push_back(std::move(strName));
+        // A plain value is one text child; anything else (entity references) is joined.
+        if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE)
+            m_astrAttrValues.push_back(S(a->children->content));
+        else
+            m_astrAttrValues.push_back(Take(xmlNodeListGetString(pNode->doc, a->children, 1)));
     }
 }
 
@@ -358,6 +369,7 @@ void XML_PARSER::_free_document()
     m_pDocument = nullptr;
     m_pRoot = nullptr;
     m_pCurrent = nullptr;
+    m_pAttrPending = nullptr;
 }
 
 bool XML_PARSER::Is_Path_Ending_With(const std::string& strTags) const
@@ -708,6 +720,12 @@ bool XML_PARSER::Find_Descendant(const std::string& strName)
 
 // ---- Attributes -----------------------------------------------------------
 
+int XML_PARSER::Get_Attribute_Count()
+{
+    _read_attributes();
+    return static_cast<int>(m_astrAttrNames.size());
+}
+
 const std::string& XML_PARSER::Get_Attribute_Name(int nIndex)
 {
     if (nIndex < 0 || nIndex >= Get_Attribute_Count())
@@ -732,6 +750,7 @@ const std::string& XML_PARSER::Get_Attribute_Value(int nIndex)
 
 bool XML_PARSER::Find_Attribute(const std::string& strName)
 {
+    _read_attributes();
     m_nCurrentAttribute = -1;
     for (std::size_t i = 0; i < m_astrAttrNames.size(); ++i)
         if (m_astrAttrNames[i] == strName)
@@ -779,6 +798,7 @@ bool XML_PARSER::Remove_Attribute(const std::string& strName)
         m_strLastError = "XML_PARSER::Remove_Attribute(LPCTSTR)   : Can't remove attribute on this node";
         return false;
     }
+    _read_attributes(); // the lists keep describing the element as it was read
     xmlUnsetProp(m_pCurrent, X(strName));
     return true;
 }

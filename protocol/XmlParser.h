@@ -58,7 +58,7 @@ public:
     bool Find_Descendant(const std::string& strName);
 
     // Attributes.
-    int Get_Attribute_Count() const { return static_cast<int>(m_astrAttrNames.size()); }
+    int Get_Attribute_Count();
     const std::string& Get_Attribute_Name(int nIndex);
     const std::string& Get_Attribute_Value(int nIndex);
     bool Find_Attribute(const std::string& strName);
@@ -100,6 +100,7 @@ private:
 
     static NodeKind _node_kind(const xmlNode* pNode);
     void _read_node_info(xmlNode* pNode);
+    void _read_attributes();
     void _path_push(const std::string& strTag);
     void _path_pop();
     void _parse_node(xmlNode* pNode);
@@ -126,4 +127,7 @@ private:
     std::vector<std::string> m_astrAttrNames;
     std::vector<std::string> m_astrAttrValues;
     int m_nCurrentAttribute = -1;
+    // The element whose attributes the lists will hold once they are first
+    // asked for: the searches read many elements whose attributes nobody asks about.
+    xmlNode* m_pAttrPending = nullptr;
 };
