@@ -17,7 +17,9 @@ std::unique_ptr<SStatisticRecord> FullRecord()
     ZeroRecord(r);
     std::string strDescription;
     for (int i = 0; i < 50; ++i)
-        strDescription += "Line " + std::to_string(i) + " Pr\xC3\xBC" "fstand \xE6\x97\xA5\xE6\x9C\xAC\r\n";
+        strDescription += "Line " + std::to_string(i) +
+                          " Pr\xC3\xBC"
+                          "fstand \xE6\x97\xA5\xE6\x9C\xAC\r\n";
     SetRecordText(r.Description, strDescription);
     SetRecordText(r.Facility, "Anlage C:\\Daten\\Linie 3");
     SetRecordText(r.HardwareName, "Korvane Analyser");
@@ -27,7 +29,9 @@ std::unique_ptr<SStatisticRecord> FullRecord()
         const uint64_t v = 1234567ull * (i + 1);
         SetRecordText(r.Cdi[i], "7F00");
         SetRecordText(r.Adv[i], std::to_string(v));
-        SetRecordText(r.slvname[i], "Sensor " + std::to_string(i) + " Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5");
+        SetRecordText(r.slvname[i], "Sensor " + std::to_string(i) +
+                                        " Gr\xC3\xB6\xC3\x9F"
+                                        "e \xE6\x97\xA5");
         r.Error[i] = v / 100;
         r.DifFlagExt[i] = i % 3;
         r.DifFlag[i] = i % 3;
@@ -50,7 +54,8 @@ std::unique_ptr<SStatisticRecord> FullRecord()
 
 std::string BenchFile()
 {
-    return (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()) + ".stx")).string();
+    return (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()) + ".stx"))
+        .string();
 }
 
 void BM_SaveStatisticsFile(benchmark::State& state)

@@ -127,14 +127,14 @@ void IgnoreError(void*, xmlErrorPtr) {}
 // span of one operation; failures are reported through our own results.
 class QuietErrors
 {
-public:
+  public:
     QuietErrors() : m_old(xmlStructuredError), m_pOldContext(xmlStructuredErrorContext)
     {
         xmlSetStructuredErrorFunc(nullptr, IgnoreError);
     }
     ~QuietErrors() { xmlSetStructuredErrorFunc(m_pOldContext, m_old); }
 
-private:
+  private:
     xmlStructuredErrorFunc m_old;
     void* m_pOldContext;
 };
@@ -148,16 +148,15 @@ xmlParserInputPtr RefuseExternal(const char*, const char*, xmlParserCtxtPtr)
 // is parsed: the document comes from memory and every other load is refused.
 class NoExternalLoads
 {
-public:
+  public:
     NoExternalLoads() : m_old(xmlGetExternalEntityLoader()) { xmlSetExternalEntityLoader(RefuseExternal); }
     ~NoExternalLoads() { xmlSetExternalEntityLoader(m_old); }
 
-private:
+  private:
     xmlExternalEntityLoader m_old;
 };
 
-constexpr int kParseOptions =
-    XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 xmlDoc* ParseMemory(const std::string& strBytes, int nExtraOptions)
 {
@@ -542,7 +541,10 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
     const bool bClosed = std::fclose(f) == 0;
     if (!bWritten || !bFlushed || !bClosed)
     {
-        m_strLastError = strPath + ": " + std::strerror(!bWritten ? nWriteErrno : !bFlushed ? nFlushErrno : errno);
+        m_strLastError = strPath + ": " +
+                         std::strerror(!bWritten   ? nWriteErrno
+                                       : !bFlushed ? nFlushErrno
+                                                   : errno);
         return false;
     }
     m_strLastError = m_strSuccess;
@@ -774,7 +776,8 @@ bool XML_PARSER::Set_Attribute(const std::string& strName, const std::string& st
 {
     if (!m_pCurrent || m_pCurrent->type != XML_ELEMENT_NODE)
     {
-        m_strLastError = "XML_PARSER::Set_Attribute(LPCTSTR, LPCTSTR)   : Can't set an attribute on this node";
+        m_strLastError =
+            "XML_PARSER::Set_Attribute(LPCTSTR, LPCTSTR)   : Can't set an attribute on this node";
         return false;
     }
     if (!xmlSetProp(m_pCurrent, X(strName), X(strValue)))
@@ -1062,7 +1065,8 @@ bool XML_PARSER::Get_Header(const std::string& strTarget, const std::string& str
     return false;
 }
 
-bool XML_PARSER::Set_Header(const std::string& strTarget, const std::string& strName, const std::string& strValue)
+bool XML_PARSER::Set_Header(const std::string& strTarget, const std::string& strName,
+                            const std::string& strValue)
 {
     m_strLastError = m_strSuccess;
     if (!m_pDocument)

@@ -18,7 +18,7 @@ typedef struct _xmlNode xmlNode;
 
 class XML_PARSER
 {
-public:
+  public:
     XML_PARSER();
     virtual ~XML_PARSER();
     XML_PARSER(const XML_PARSER&) = delete;
@@ -88,7 +88,7 @@ public:
     bool Get_Header(const std::string& strTarget, const std::string& strName, std::string& strValue);
     bool Set_Header(const std::string& strTarget, const std::string& strName, const std::string& strValue);
 
-private:
+  private:
     enum class NodeKind
     {
         None,

@@ -9,7 +9,7 @@
 
 class ScratchDir
 {
-public:
+  public:
     ScratchDir()
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-protocol-XXXXXX").string();
@@ -26,7 +26,7 @@ public:
     std::string File(const std::string& strName) const { return (m_path / strName).string(); }
     bool Ok() const { return !m_path.empty(); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

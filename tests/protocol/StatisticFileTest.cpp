@@ -1,5 +1,5 @@
-#include "ProtocolTestUtil.h"
 #include "protocol/StatisticFile.h"
+#include "ProtocolTestUtil.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 namespace
 {
 const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"; // 日本語
-const std::string kGerman = "Pr\xC3\xBC" "fstand Gr\xC3\xB6\xC3\x9F" "e";    // Prüfstand Größe
+const std::string kGerman = "Pr\xC3\xBC"
+                            "fstand Gr\xC3\xB6\xC3\x9F"
+                            "e"; // Prüfstand Größe
 
 // Field-by-field comparison, so a failure names the field.
 void ExpectSameRecord(const SStatisticRecord& a, const SStatisticRecord& b)
@@ -154,7 +156,7 @@ std::unique_ptr<SStatisticRecord> AsReadBack(const SStatisticRecord& r)
 
 class StatisticFileTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.Ok());
@@ -318,7 +320,8 @@ TEST_F(StatisticFileTest, WrittenDocumentLayoutAndNotations)
         for (int i = 0; i < xml.Get_Attribute_Count(); ++i)
         {
             EXPECT_EQ(xml.Get_Attribute_Name(i), e.attributes[i].first) << e.name;
-            EXPECT_EQ(xml.Get_Attribute_Value(i), e.attributes[i].second) << e.name << " " << e.attributes[i].first;
+            EXPECT_EQ(xml.Get_Attribute_Value(i), e.attributes[i].second)
+                << e.name << " " << e.attributes[i].first;
         }
     }
 }
@@ -334,9 +337,8 @@ TEST_F(StatisticFileTest, DescriptionLines)
     } cases[] = {
         {"empty", "", "1", ""},
         {"trailing break", "a\r\nb\r\n", "2", "a\r\nb"},
-        {"twelve lines keep ten",
-         "l0\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\nl9\r\nl10\r\nl11", "10",
-         "l0\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\nl9"},
+        {"twelve lines keep ten", "l0\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\nl9\r\nl10\r\nl11",
+         "10", "l0\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\nl9"},
     };
     for (const auto& c : cases)
     {
@@ -364,29 +366,36 @@ TEST_F(StatisticFileTest, ShuffledHandWrittenFileReadsTheSameRecord)
 {
     // Elements and attributes in an order of their own, blanks between elements,
     // Slave elements in rising order, CP932 bytes for Japanese.
-    WriteBytes(m_strPath,
-               "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>\r\n"
-               "<Project Name=\"Korvane\">\r\n"
-               " <Statistic Version=\"1.0\">\r\n"
-               "  <Identity>\r\n"
-               "   <Testprotocol UasiOK=\"1\" Signature=\"S\" Name=\"N\" Company=\"C\" Place=\"\x93\xFA\x96\x7B\"\r\n"
-               "     StopTime=\"T2\" StopDate=\"D2\" StartTime=\"T1\" StartDate=\"D1\" Description1=\"two\"\r\n"
-               "     Description0=\"one\" Description=\"2\" Facility=\"F \\ G&#246;\" CycleTimeOK=\"1\"/>\r\n"
-               "  </Identity>\r\n"
-               "  <Info Snok=\"9\" UasiMax=\"31.000000\" UasiMin=\"27.500000\" Uasi=\"30.000000\" CycleTime=\"4.250000\"\r\n"
-               "     UasiCiclTime=\"u\" MeasuringTime=\"60\" StopTime=\"160\" StartTime=\"100\" DatapresentDrv=\"21\"\r\n"
-               "     DataexchangeDrv=\"1\" DatapresentOnceDrv=\"21\" DatapresentOnce=\"21\" DataexchangeOnce=\"1\"\r\n"
-               "     Datapresent=\"21\" Dataexchange=\"1\">\r\n"
-               "   <Slave>\r\n"
-               "    <Slave0 InheritedError6x=\"6\" InheritedError5x=\"5\" InheritedError4x=\"4\" InheritedError3x=\"3\"\r\n"
-               "      InheritedError2x=\"2\" InheritedError1x=\"1\" Config=\"7l\" IOdate=\"15\" OldMReq=\"100\"\r\n"
-               "      DifFlagDrv=\"1l\" DifFlag=\"1l\" DifFlagExt=\"2l\" Error=\"10\" slvname=\"s0\" Adv=\"100\" Cdi=\"7F00\"/>\r\n"
-               "    <Slave5 Cdi=\"0000\" Adv=\"No Slave\" DifFlag=\"2l\" DifFlagExt=\"2l\" DifFlagDrv=\"0l\"/>\r\n"
-               "   </Slave>\r\n"
-               "   <Hardware Sftver=\"9.9\" Feature=\"FT\" Date=\"2024/01/01\" Version=\"V1 2\" Name=\"HW\"/>\r\n"
-               "  </Info>\r\n"
-               " </Statistic>\r\n"
-               "</Project>\r\n");
+    WriteBytes(
+        m_strPath,
+        "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>\r\n"
+        "<Project Name=\"Korvane\">\r\n"
+        " <Statistic Version=\"1.0\">\r\n"
+        "  <Identity>\r\n"
+        "   <Testprotocol UasiOK=\"1\" Signature=\"S\" Name=\"N\" Company=\"C\" "
+        "Place=\"\x93\xFA\x96\x7B\"\r\n"
+        "     StopTime=\"T2\" StopDate=\"D2\" StartTime=\"T1\" StartDate=\"D1\" Description1=\"two\"\r\n"
+        "     Description0=\"one\" Description=\"2\" Facility=\"F \\ G&#246;\" CycleTimeOK=\"1\"/>\r\n"
+        "  </Identity>\r\n"
+        "  <Info Snok=\"9\" UasiMax=\"31.000000\" UasiMin=\"27.500000\" Uasi=\"30.000000\" "
+        "CycleTime=\"4.250000\"\r\n"
+        "     UasiCiclTime=\"u\" MeasuringTime=\"60\" StopTime=\"160\" StartTime=\"100\" "
+        "DatapresentDrv=\"21\"\r\n"
+        "     DataexchangeDrv=\"1\" DatapresentOnceDrv=\"21\" DatapresentOnce=\"21\" "
+        "DataexchangeOnce=\"1\"\r\n"
+        "     Datapresent=\"21\" Dataexchange=\"1\">\r\n"
+        "   <Slave>\r\n"
+        "    <Slave0 InheritedError6x=\"6\" InheritedError5x=\"5\" InheritedError4x=\"4\" "
+        "InheritedError3x=\"3\"\r\n"
+        "      InheritedError2x=\"2\" InheritedError1x=\"1\" Config=\"7l\" IOdate=\"15\" OldMReq=\"100\"\r\n"
+        "      DifFlagDrv=\"1l\" DifFlag=\"1l\" DifFlagExt=\"2l\" Error=\"10\" slvname=\"s0\" Adv=\"100\" "
+        "Cdi=\"7F00\"/>\r\n"
+        "    <Slave5 Cdi=\"0000\" Adv=\"No Slave\" DifFlag=\"2l\" DifFlagExt=\"2l\" DifFlagDrv=\"0l\"/>\r\n"
+        "   </Slave>\r\n"
+        "   <Hardware Sftver=\"9.9\" Feature=\"FT\" Date=\"2024/01/01\" Version=\"V1 2\" Name=\"HW\"/>\r\n"
+        "  </Info>\r\n"
+        " </Statistic>\r\n"
+        "</Project>\r\n");
     auto pExpected = std::make_unique<SStatisticRecord>();
     SStatisticRecord& e = *pExpected;
     ZeroRecord(e);
@@ -457,11 +466,13 @@ TEST_F(StatisticFileTest, ToleratedOmissions)
         std::function<void(SStatisticRecord&)> expect; // from the full record
     } cases[] = {
         {"no Slave17",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Slave17");
              x.Remove_Current_Node();
          },
-         [](SStatisticRecord& r) {
+         [](SStatisticRecord& r)
+         {
              SetRecordText(r.Cdi[17], "");
              SetRecordText(r.Adv[17], "");
              SetRecordText(r.slvname[17], "");
@@ -472,34 +483,41 @@ TEST_F(StatisticFileTest, ToleratedOmissions)
              r.InheritedError4x[17] = r.InheritedError5x[17] = r.InheritedError6x[17] = 0;
          }},
         {"no CycleTimeOK, UasiOK its own",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Testprotocol");
              x.Remove_Attribute("CycleTimeOK");
              x.Set_Attribute("UasiOK", "1");
          },
-         [](SStatisticRecord& r) {
+         [](SStatisticRecord& r)
+         {
              r.CycleTimeOK = 0;
              r.UasiOK = 1;
          }},
         {"CycleTimeOK of another number, UasiOK missing",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Testprotocol");
              x.Set_Attribute("CycleTimeOK", "-7");
              x.Remove_Attribute("UasiOK");
          },
-         [](SStatisticRecord& r) {
+         [](SStatisticRecord& r)
+         {
              r.CycleTimeOK = 1;
              r.UasiOK = 0;
          }},
         {"missing display copies take the values just read",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Slave3");
              x.Remove_Attribute("DifFlagDrv");
              At(x, "Info");
-             for (const char* a : {"DatapresentOnceDrv", "DataexchangeDrv", "DatapresentDrv", "MeasuringTime"})
+             for (const char* a :
+                  {"DatapresentOnceDrv", "DataexchangeDrv", "DatapresentDrv", "MeasuringTime"})
                  x.Remove_Attribute(a);
          },
-         [](SStatisticRecord& r) {
+         [](SStatisticRecord& r)
+         {
              r.DifFlagDrv[3] = r.DifFlag[3];
              r.DatapresentOnceDrv = r.DataexchangeOnce;
              r.DataexchangeDrv = r.Dataexchange;
@@ -507,19 +525,22 @@ TEST_F(StatisticFileTest, ToleratedOmissions)
              r.MeasuringTime = 0;
          }},
         {"Description 3 without Description1",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Testprotocol");
              x.Remove_Attribute("Description1");
          },
          [](SStatisticRecord& r) { SetRecordText(r.Description, "first line\r\n\\\\server\\share"); }},
         {"no Description count",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Testprotocol");
              x.Remove_Attribute("Description");
          },
          [](SStatisticRecord& r) { SetRecordText(r.Description, ""); }},
         {"another Statistic version",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Statistic");
              x.Set_Attribute("Version", "7.3");
          },
@@ -545,7 +566,8 @@ TEST_F(StatisticFileTest, RejectedFilesLeaveBothRecordsUntouched)
         std::function<void(XML_PARSER&)> change;
     } cases[] = {
         {"no Hardware", [](XML_PARSER& x) { At(x, "Hardware"), x.Remove_Current_Node(); }},
-        {"Name in other letter case", [](XML_PARSER& x) { At(x, "Project"), x.Set_Attribute("Name", "korvane"); }},
+        {"Name in other letter case",
+         [](XML_PARSER& x) { At(x, "Project"), x.Set_Attribute("Name", "korvane"); }},
         {"no Project Name", [](XML_PARSER& x) { At(x, "Project"), x.Remove_Attribute("Name"); }},
         {"no Statistic Version", [](XML_PARSER& x) { At(x, "Statistic"), x.Remove_Attribute("Version"); }},
         {"no Identity", [](XML_PARSER& x) { At(x, "Identity"), x.Remove_Current_Node(); }},
@@ -555,7 +577,8 @@ TEST_F(StatisticFileTest, RejectedFilesLeaveBothRecordsUntouched)
         {"no Statistic", [](XML_PARSER& x) { At(x, "Statistic"), x.Remove_Current_Node(); }},
     };
     const auto pBefore = FullRecord();
-    auto check = [&](const char* what) {
+    auto check = [&](const char* what)
+    {
         SCOPED_TRACE(what);
         CStatisticFile file;
         file.m_Record = *pBefore;
@@ -581,13 +604,15 @@ TEST_F(StatisticFileTest, RejectedFilesLeaveBothRecordsUntouched)
 TEST_F(StatisticFileTest, DamagedValuesAreBounded)
 {
     const auto pFull = AsReadBack(*FullRecord());
-    const std::string strUmlauts = [] {
+    const std::string strUmlauts = []
+    {
         std::string s;
         for (int i = 0; i < 600; ++i)
             s += "\xC3\xA4"; // ä
         return s;
     }();
-    const std::string strLongLine = [] {
+    const std::string strLongLine = []
+    {
         std::string s = "x"; // odd, so a cut at an even width would split a character
         for (int i = 0; i < 400; ++i)
             s += "\xC3\xA9"; // é
@@ -615,21 +640,25 @@ TEST_F(StatisticFileTest, DamagedValuesAreBounded)
          [](XML_PARSER& x) { At(x, "Testprotocol"), x.Set_Attribute("Description", "2"); },
          [](SStatisticRecord& r) { SetRecordText(r.Description, "first line\r\n" + kGerman); }},
         {"level with and without its letter",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Slave4"), x.Set_Attribute("DifFlag", "2l");
              At(x, "Slave5"), x.Set_Attribute("DifFlag", "2");
          },
          [](SStatisticRecord& r) { r.DifFlag[4] = r.DifFlag[5] = 2; }},
-        {"IOdate keeps its low byte", [](XML_PARSER& x) { At(x, "Slave6"), x.Set_Attribute("IOdate", "300"); },
+        {"IOdate keeps its low byte",
+         [](XML_PARSER& x) { At(x, "Slave6"), x.Set_Attribute("IOdate", "300"); },
          [](SStatisticRecord& r) { r.IOdate[6] = 44; }},
         {"non-numeric values read as 0",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Slave7"), x.Set_Attribute("Error", "lots"), x.Set_Attribute("DifFlag", "l2");
              At(x, "Info"), x.Set_Attribute("CycleTime", "fast"), x.Set_Attribute("Dataexchange", "xyz");
              x.Set_Attribute("StartTime", "");
              At(x, "Testprotocol"), x.Set_Attribute("UasiOK", "yes");
          },
-         [](SStatisticRecord& r) {
+         [](SStatisticRecord& r)
+         {
              r.Error[7] = 0;
              r.DifFlag[7] = 0;
              r.CycleTime = 0.0f;
@@ -638,12 +667,14 @@ TEST_F(StatisticFileTest, DamagedValuesAreBounded)
              r.UasiOK = 0;
          }},
         {"numbers with blanks, signs, prefixes and tails",
-         [](XML_PARSER& x) {
+         [](XML_PARSER& x)
+         {
              At(x, "Slave8"), x.Set_Attribute("Error", " +12abc"), x.Set_Attribute("OldMReq", "-1");
              At(x, "Info"), x.Set_Attribute("Datapresent", "0XFF"), x.Set_Attribute("Uasi", " 24.75V");
              x.Set_Attribute("StopTime", "99999999999");
          },
-         [](SStatisticRecord& r) {
+         [](SStatisticRecord& r)
+         {
              r.Error[8] = 12;
              r.OldMReq[8] = 0xFFFFFFFFFFFFFFFFull;
              r.Datapresent = 0xFF;
@@ -651,24 +682,28 @@ TEST_F(StatisticFileTest, DamagedValuesAreBounded)
              r.StopSeconds = 2147483647;
          }},
         {"texts too long for their fields are cut between characters",
-         [&](XML_PARSER& x) {
+         [&](XML_PARSER& x)
+         {
              At(x, "Testprotocol"), x.Set_Attribute("Facility", strUmlauts);
              At(x, "Slave9"), x.Set_Attribute("Cdi", std::string(150, 'c'));
              At(x, "Hardware"), x.Set_Attribute("Name", "n" + strUmlauts);
          },
-         [&](SStatisticRecord& r) {
+         [&](SStatisticRecord& r)
+         {
              SetRecordText(r.Facility, strUmlauts.substr(0, 510));
              SetRecordText(r.Cdi[9], std::string(99, 'c'));
              SetRecordText(r.HardwareName, "n" + strUmlauts.substr(0, 510));
          }},
         {"a joined description too long for its field",
-         [&](XML_PARSER& x) {
+         [&](XML_PARSER& x)
+         {
              At(x, "Testprotocol");
              x.Set_Attribute("Description", "10");
              for (int i = 0; i < 10; ++i)
                  x.Set_Attribute("Description" + std::to_string(i), strLongLine);
          },
-         [&](SStatisticRecord& r) {
+         [&](SStatisticRecord& r)
+         {
              std::string s;
              for (int i = 0; i < 10; ++i)
                  s += strLongLine + (i < 9 ? "\r\n" : "");

@@ -9,7 +9,7 @@ namespace
 {
 class StatisticRecordTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
@@ -98,19 +98,28 @@ const Member kMembers[] = {
     {"IOdate", [](auto& d) { return d.m_abSlaveDataReply[3 + 10]; }, [](auto& r) { return r.IOdate[10]; }},
     {"Dataexchange", [](auto& d) { return d.m_nDataexchange; }, [](auto& r) { return r.Dataexchange; }},
     {"Datapresent", [](auto& d) { return d.m_nDatapresent; }, [](auto& r) { return r.Datapresent; }},
-    {"DataexchangeOnce", [](auto& d) { return d.m_nDataexchangeOnce; }, [](auto& r) { return r.DataexchangeOnce; }},
-    {"DatapresentOnce", [](auto& d) { return d.m_nDatapresentOnce; }, [](auto& r) { return r.DatapresentOnce; }},
+    {"DataexchangeOnce", [](auto& d) { return d.m_nDataexchangeOnce; },
+     [](auto& r) { return r.DataexchangeOnce; }},
+    {"DatapresentOnce", [](auto& d) { return d.m_nDatapresentOnce; },
+     [](auto& r) { return r.DatapresentOnce; }},
     {"DatapresentOnceDrv", [](auto& d) { return d.m_nDatapresentHeldDisp; },
      [](auto& r) { return r.DatapresentOnceDrv; }},
-    {"DataexchangeDrv", [](auto& d) { return d.m_nDataexchangeDisp; }, [](auto& r) { return r.DataexchangeDrv; }},
-    {"DatapresentDrv", [](auto& d) { return d.m_nDatapresentDisp; }, [](auto& r) { return r.DatapresentDrv; }},
-    {"StartSeconds", [](auto& d) { return uint64_t(d.m_nStartTime); }, [](auto& r) { return uint64_t(r.StartSeconds); }},
-    {"StopSeconds", [](auto& d) { return uint64_t(d.m_nStopTime); }, [](auto& r) { return uint64_t(r.StopSeconds); }},
+    {"DataexchangeDrv", [](auto& d) { return d.m_nDataexchangeDisp; },
+     [](auto& r) { return r.DataexchangeDrv; }},
+    {"DatapresentDrv", [](auto& d) { return d.m_nDatapresentDisp; },
+     [](auto& r) { return r.DatapresentDrv; }},
+    {"StartSeconds", [](auto& d) { return uint64_t(d.m_nStartTime); },
+     [](auto& r) { return uint64_t(r.StartSeconds); }},
+    {"StopSeconds", [](auto& d) { return uint64_t(d.m_nStopTime); },
+     [](auto& r) { return uint64_t(r.StopSeconds); }},
     {"MeasuringTime", [](auto& d) { return uint64_t(d.m_nMeasuringTime); },
      [](auto& r) { return uint64_t(r.MeasuringTime); }},
-    {"Uasi", [](auto& d) { return uint64_t(d.m_fUasi * 1000); }, [](auto& r) { return uint64_t(r.Uasi * 1000); }},
-    {"UasiMin", [](auto& d) { return uint64_t(d.m_fUasiMin * 1000); }, [](auto& r) { return uint64_t(r.UasiMin * 1000); }},
-    {"UasiMax", [](auto& d) { return uint64_t(d.m_fUasiMax * 1000); }, [](auto& r) { return uint64_t(r.UasiMax * 1000); }},
+    {"Uasi", [](auto& d) { return uint64_t(d.m_fUasi * 1000); },
+     [](auto& r) { return uint64_t(r.Uasi * 1000); }},
+    {"UasiMin", [](auto& d) { return uint64_t(d.m_fUasiMin * 1000); },
+     [](auto& r) { return uint64_t(r.UasiMin * 1000); }},
+    {"UasiMax", [](auto& d) { return uint64_t(d.m_fUasiMax * 1000); },
+     [](auto& r) { return uint64_t(r.UasiMax * 1000); }},
     {"CycleTime", [](auto& d) { return uint64_t(d.m_fCycleTime * 1000); },
      [](auto& r) { return uint64_t(r.CycleTime * 1000); }},
     {"Snok", [](auto& d) { return d.m_nSnok; }, [](auto& r) { return r.Snok; }},
@@ -229,7 +238,8 @@ TEST_F(StatisticRecordTest, ClearEmptiesTheCountersAndKeepsTheRest)
                            d.m_anInheritedError5x[i], d.m_anInheritedError6x[i], d.m_anLastReq[i],
                            d.m_anLastAnswers[i], d.m_anLast6x[i]})
             ASSERT_EQ(v, 0u) << "entry " << i;
-        for (uint32_t v : {d.m_anDifFlag[i], d.m_anDifFlagHold[i], d.m_anDifFlagExt[i], d.m_anDifFlagExtHold[i]})
+        for (uint32_t v :
+             {d.m_anDifFlag[i], d.m_anDifFlagHold[i], d.m_anDifFlagExt[i], d.m_anDifFlagExtHold[i]})
             ASSERT_EQ(v, 0u) << "entry " << i;
     }
 

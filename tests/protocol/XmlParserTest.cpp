@@ -1,17 +1,19 @@
-#include "ProtocolTestUtil.h"
 #include "protocol/XmlParser.h"
+#include "ProtocolTestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE8\xAA\xAC\xE6\x98\x8E"; // 日本語の説明
-const std::string kGerman = "Gr\xC3\xB6\xC3\x9F" "e \xC3\x84nderung \xC3\xBC"; // Größe Änderung ü
+const std::string kJapanese =
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE8\xAA\xAC\xE6\x98\x8E"; // 日本語の説明
+const std::string kGerman = "Gr\xC3\xB6\xC3\x9F"
+                            "e \xC3\x84nderung \xC3\xBC"; // Größe Änderung ü
 const std::string kPath = "C:\\Korvane\\Daten\\anlage.stx";
 
 class XmlParserTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
 
     // Loads a document from a file written by hand.
@@ -65,10 +67,12 @@ TEST_F(XmlParserTest, JapaneseGermanAndBackslashesSurviveAShiftJisFile)
 
 TEST_F(XmlParserTest, OtherEncodingsRead)
 {
-    const std::string strLatin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"Gr\xF6\xDF" "e\"/>";
+    const std::string strLatin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"Gr\xF6\xDF"
+                                  "e\"/>";
     ASSERT_TRUE(Load(strLatin1));
     ASSERT_TRUE(m_xml.Find_Attribute("v"));
-    EXPECT_EQ(m_xml.Get_Attribute_Value(), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(m_xml.Get_Attribute_Value(), "Gr\xC3\xB6\xC3\x9F"
+                                           "e");
 
     // UTF-16 with a byte-order mark.
     const std::string strNarrow = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a v=\"x\\y\"/>";
@@ -93,9 +97,13 @@ TEST_F(XmlParserTest, ExternalEntitiesAreNeitherFetchedNorExpanded)
     const std::string strSecret = m_dir.File("secret.txt");
     WriteBytes(strSecret, "TOP-SECRET");
     const std::string strDoctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [\n"
-                                   "  <!ENTITY ext SYSTEM \"file://" + strSecret + "\">\n"
+                                   "  <!ENTITY ext SYSTEM \"file://" +
+                                   strSecret +
+                                   "\">\n"
                                    "  <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n"
-                                   "  <!ENTITY % pe SYSTEM \"file://" + strSecret + "\">\n"
+                                   "  <!ENTITY % pe SYSTEM \"file://" +
+                                   strSecret +
+                                   "\">\n"
                                    "  %pe;\n"
                                    "]>\n";
     // In content the references stay unresolved.
@@ -113,8 +121,9 @@ TEST_F(XmlParserTest, ExternalEntitiesAreNeitherFetchedNorExpanded)
 
 TEST_F(XmlParserTest, NamesAndBlanksAsTheFilesHaveAlwaysBeenRead)
 {
-    ASSERT_TRUE(Load("<?xml version=\"1.0\"?>\n<root xmlns:k=\"urn:k\">\n  <!-- note -->\n  <k:item a=\"1\"/>\n"
-                     "  <empty>   </empty>\n  <t>text</t>\n  <![CDATA[raw]]>\n</root>\n"));
+    ASSERT_TRUE(
+        Load("<?xml version=\"1.0\"?>\n<root xmlns:k=\"urn:k\">\n  <!-- note -->\n  <k:item a=\"1\"/>\n"
+             "  <empty>   </empty>\n  <t>text</t>\n  <![CDATA[raw]]>\n</root>\n"));
     EXPECT_TRUE(m_xml.Is_Top_Level());
     ASSERT_TRUE(m_xml.Go_First_Child());
     EXPECT_EQ(m_xml.Get_Current_Tag(), "<#comment>");
@@ -157,7 +166,8 @@ TEST_F(XmlParserTest, WalkVisitsEveryNodeInDocumentOrder)
     const std::string strPath = m_dir.File("walk.xml");
     WriteBytes(strPath, "<a><b><c/></b><d>t</d></a>");
     ASSERT_TRUE(xml.Load_From_File(strPath));
-    const std::vector<std::string> expected = {"<#document>@", "<a>@in", "<b>@in", "<c>@in", "<d>@in", "<#TEXT#>@in"};
+    const std::vector<std::string> expected = {"<#document>@", "<a>@in", "<b>@in",
+                                               "<c>@in",       "<d>@in", "<#TEXT#>@in"};
     EXPECT_EQ(xml.seen, expected);
     EXPECT_TRUE(xml.Is_Current_Tag("<a>"));
     EXPECT_TRUE(xml.Is_Top_Level());
@@ -217,7 +227,8 @@ TEST_F(XmlParserTest, AddFirstChildReversesAndSetAttributeKeepsPlaces)
 
     // Attribute names are compared with case; a failed search clears the selection.
     EXPECT_FALSE(m_xml.Find_Attribute("A"));
-    EXPECT_EQ(m_xml.Get_Attribute_Value(), "XML_PARSER::Get_Attribute_Value()  : Can't Retrieve an Attribute");
+    EXPECT_EQ(m_xml.Get_Attribute_Value(),
+              "XML_PARSER::Get_Attribute_Value()  : Can't Retrieve an Attribute");
     EXPECT_EQ(m_xml.Get_Last_Error(), "XML_PARSER::Get_Attribute_Value()  : Can't Retrieve an Attribute");
 }
 
@@ -281,7 +292,8 @@ TEST_F(XmlParserTest, TextValues)
 
     m_xml.Reset_Document();
     EXPECT_FALSE(m_xml.Set_TextValue("x"));
-    EXPECT_EQ(m_xml.Get_Last_Error(), "XML_PARSER::Set_TextValue(LPCTSTR)   : Can't set a Text on a NULL Node");
+    EXPECT_EQ(m_xml.Get_Last_Error(),
+              "XML_PARSER::Set_TextValue(LPCTSTR)   : Can't set a Text on a NULL Node");
     EXPECT_EQ(m_xml.Get_TextValue(), "");
     EXPECT_EQ(m_xml.Get_Last_Error(), "XML_PARSER::Get_TextValue() Can't set text on NULL node");
     EXPECT_FALSE(m_xml.Remove_Attribute("x"));
@@ -301,13 +313,14 @@ TEST_F(XmlParserTest, HeaderPseudoAttributes)
         std::string declaration; // the first line of the saved file
     } cases[] = {
         {"new document", "", "encoding", "Shift-JIS", true, "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>"},
-        {"replaces between the quotes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", "encoding", "Shift-JIS",
-         true, "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>"},
-        {"added before standalone", "<?xml version=\"1.0\" standalone=\"yes\"?><r/>", "encoding", "UTF-8", true,
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"  standalone=\"yes\"?>"},
+        {"replaces between the quotes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", "encoding",
+         "Shift-JIS", true, "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>"},
+        {"added before standalone", "<?xml version=\"1.0\" standalone=\"yes\"?><r/>", "encoding", "UTF-8",
+         true, "<?xml version=\"1.0\" encoding=\"UTF-8\"  standalone=\"yes\"?>"},
         {"added after the others", "<?xml version=\"1.0\"?><r/>", "encoding", "UTF-8", true,
          "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"},
-        {"no declaration yet", "<r/>", "encoding", "UTF-8", true, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"no declaration yet", "<r/>", "encoding", "UTF-8", true,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
     };
     for (const auto& c : cases)
     {
@@ -361,7 +374,8 @@ TEST_F(XmlParserTest, LoadAndSaveFailuresAreReported)
 
     EXPECT_FALSE(Load("<r><unclosed></r>"));
     EXPECT_FALSE(Load(""));
-    EXPECT_FALSE(Load("<?xml version=\"1.0\" encoding=\"Shift-JIS\"?><r v=\"\x81\"/>")) << "a broken character";
+    EXPECT_FALSE(Load("<?xml version=\"1.0\" encoding=\"Shift-JIS\"?><r v=\"\x81\"/>"))
+        << "a broken character";
 
     ASSERT_TRUE(Load("<r/>"));
     EXPECT_FALSE(m_xml.Save_To_File(m_dir.File("no-such-folder/file.xml")));
