@@ -224,7 +224,7 @@ SDeviceLink CMainFrameData::DeviceLink()
         if (m_fnCountError)
             m_fnCountError(false, 10);
     };
-    link.fnMayUseDriver = [this] { return WaitForDriver(); };
+    link.fnMayUseDriver = [] { return !DriverBusyForCaller(); };
     link.fnBaudRate = [this] { return BaudRate(*this); };
     link.fnComPort = [this] { return ComPort(*this); };
     return link;

@@ -55,17 +55,26 @@ void DecodeIdentity(const uint8_t* pAnswer, std::string& strName, std::string& s
 CDeviceInfo::CDeviceInfo(SDeviceLink link) : m_link(std::move(link))
 {
     ReadIdentity();
-    DevResetAndPurge();
+    if (MayUseDriver())
+        DevResetAndPurge();
 }
 
 CDeviceInfo::~CDeviceInfo()
 {
-    DevResetAndPurge();
+    if (MayUseDriver())
+        DevResetAndPurge();
+}
+
+bool CDeviceInfo::MayUseDriver() const
+{
+    return Call(m_link.fnMayUseDriver, true);
 }
 
 unsigned CDeviceInfo::PollIdentity()
 {
-    if (!Call(m_link.fnConnected, false))
+    // While another thread holds the driver (the connect worker) nothing is
+    // sent rather than interleaving two exchanges.
+    if (!Call(m_link.fnConnected, false) || !MayUseDriver())
         return IDENT_POLL_BUSY;
     const uint32_t nBaud = m_link.fnBaudRate ? m_link.fnBaudRate() : 115200;
     const uint8_t nPort = m_link.fnComPort ? m_link.fnComPort() : 0;
@@ -110,9 +119,7 @@ bool CDeviceInfo::ReadIdentity()
 {
     if (!Call(m_link.fnConnected, false))
         return false;
-    // Another thread may hold the driver (the connect worker); the identity
-    // is not read then rather than interleaving two exchanges.
-    if (!Call(m_link.fnMayUseDriver, true))
+    if (!MayUseDriver())
         return false;
     for (int i = 0; i < 10; ++i)
     {

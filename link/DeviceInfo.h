@@ -38,7 +38,7 @@ struct SDeviceLink
     std::function<bool()> fnConnected;       // the analyser counts as connected
     std::function<bool()> fnLinkConfigured;  // port and baud rate are set (the program records it)
     std::function<void()> fnResetErrorCount; // the program's consecutive-error counter back to 0
-    std::function<bool()> fnMayUseDriver;    // this thread may talk to the analyser now
+    std::function<bool()> fnMayUseDriver;    // no other thread holds the driver now (does not wait)
     std::function<uint32_t()> fnBaudRate;
     std::function<uint8_t()> fnComPort;
 };
@@ -76,5 +76,6 @@ public:
     uint8_t m_abAnswer[IDENTITY_ANSWER_SIZE] = {};
 
 private:
+    bool MayUseDriver() const;
     SDeviceLink m_link;
 };
