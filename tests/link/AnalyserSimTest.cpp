@@ -2,6 +2,7 @@
 // later tests rely on these layouts.
 #include "link/LinkTestSupport.h"
 
+#include <atomic>
 #include <vector>
 
 using namespace linktest;
@@ -109,7 +110,7 @@ TEST_F(AnalyserSimTest, PayloadsAndHooksShapeTheAnswers)
     EXPECT_EQ(data[5], 3);
     EXPECT_EQ(data[6], 0) << "filled with zeros to its length";
 
-    int calls = 0;
+    std::atomic<int> calls{0}; // the hook runs on the analyser's thread
     analyser.setAnswerHook(sim::op::GET_STATUS,
                            [&calls](const sim::Request& r, sim::Model& m) -> std::optional<std::vector<uint8_t>>
                            {
