@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/Connect.h"
 #include "app/KorvaneApp.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -18,6 +19,8 @@ CMainFrame* GetMainFrame()
 
 CMainFrame::CMainFrame()
 {
+    InstallConnectHooks(*this);
+    m_fnSearchDialogRunning = [this] { return m_dlgSearch.m_bRunning.load(); };
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_APP_EXIT, [this] { CloseFrame(); });
 
@@ -129,6 +132,7 @@ void CMainFrame::WaitForConnect()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
+    JoinConnectWorker();
 }
 
 void CMainFrame::OnDestroy()

@@ -2,6 +2,7 @@
 // The multiple-document main window. Its shared data lives in the data store
 // it derives from; this class adds the window: toolbar, status bar, the main
 // timer and the commands it handles itself.
+#include "app/DeviceSearchDlg.h"
 #include "app/MainFrameData.h"
 #include "platform/MdiFrame.h"
 
@@ -43,6 +44,8 @@ public:
     // Whether the search dialog runs (the connect window sets it).
     std::function<bool()> m_fnSearchDialogRunning;
 
+    // The device search dialog of the start-up connect.
+    CDeviceSearchDlg m_dlgSearch{nullptr, this};
     CMainStatusBar m_wndStatusBar;
     pf::ToolBar m_wndToolBar;
 

@@ -4,6 +4,7 @@
 // use it without any window. Names, types, sizes and defaults are the
 // documented ones; texts are UTF-8 std::string.
 #include "app/HeapArray.h"
+#include "link/DeviceInfo.h"
 #include "protocol/StatisticRecord.h"
 #include "protocol/TestProtocol.h"
 #include "trace/TraceWord.h"
@@ -99,6 +100,33 @@ public:
     std::function<void(const std::string&)> m_fnRemoveRecentTrace;  // drop a path that cannot be opened
     std::function<void()> m_fnWriteRecentTraceList;                  // to the profile at once
     std::function<void(bool)> m_fnWaitCursor;                        // on while reading or writing
+
+    // The connect to the analyser (app/Connect.cpp, app/FirmwareLevel.cpp).
+    bool ConnectAnalyser();
+    void CheckAbort();
+    static bool CountRetry(bool bCount, unsigned nLimit);
+    void ReadTraceSettings();
+    bool FlushExtendedStatistics();
+    void ConnectWorker();
+    void CheckFirmwareLevel();
+    void CheckStoredFirmwareLevel();
+    // The identity reader's view of the link, bound to this store.
+    SDeviceLink DeviceLink();
+    // Whether the calling thread may use the analyser driver now. While the
+    // connect worker holds it, other threads wait (running their events
+    // through m_fnProcessEvents) or, without that hook, are refused.
+    bool WaitForDriver();
+
+    // What the connect needs of the application object and the windows; the
+    // window layer sets them. Empty: 115200 baud, link configured, no error
+    // counter, no message, no waiting.
+    std::function<uint32_t()> m_fnGetBaudRate;
+    std::function<bool()> m_fnIsLinkConfigured;
+    std::function<bool(bool, unsigned)> m_fnCountError;
+    // Shows a text with an exclamation icon and OK on the user-interface
+    // thread and returns when it was closed (called from the worker too).
+    std::function<void(const std::string&)> m_fnConnectWarning;
+    std::function<void()> m_fnProcessEvents;
 
     pf::MdiChildFrame* m_pTraceFrame = nullptr;
     HeapArray<std::string, 256002> m_astrRowText;
