@@ -39,6 +39,15 @@ public:
     void SetComPortIndex(uint32_t nIndex) { m_nComPortIndex = nIndex; }
     uint32_t GetComPortIndex() const { return m_nComPortIndex; }
 
+    // The statistics record and the live statistics (protocol/StatisticRecordOps.cpp).
+    void StoreStatisticsRecord();
+    void RestoreStatisticsRecord();
+    void ClearStatistics();
+    std::string FormatMeasuringTime(bool bOffline) const;
+    // Lines of a multi-line text, separated by CR LF (protocol/TextLines.cpp).
+    static int CountTextLines(std::string strText);
+    static std::string GetTextLine(std::string strText, int nLine);
+
     pf::MdiChildFrame* m_pTraceFrame = nullptr;
     HeapArray<std::string, 256002> m_astrRowText;
     int m_nInfoPane = 0;

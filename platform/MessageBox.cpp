@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace pf
@@ -105,7 +106,10 @@ int MessageBox(const std::string& text, const std::string& caption, MbButtons bu
         }
     }
     QCoreApplication* app = QCoreApplication::instance();
-    if (g_bConsole || !app || !qobject_cast<QApplication*>(app))
+    // KORVANE_MESSAGES=stderr prints instead of showing: for runs without a user.
+    const char* mode = getenv("KORVANE_MESSAGES");
+    bool bConsole = g_bConsole || (mode && std::string(mode) == "stderr");
+    if (bConsole || !app || !qobject_cast<QApplication*>(app))
     {
         std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
         return FirstButton(buttons);
