@@ -47,6 +47,20 @@ public:
     // Lines of a multi-line text, separated by CR LF (protocol/TextLines.cpp).
     static int CountTextLines(std::string strText);
     static std::string GetTextLine(std::string strText, int nLine);
+    // Statistics and test-protocol files (protocol/ProtocolFiles.cpp) and the
+    // text export (protocol/ProtocolExport.cpp). The saves return true when
+    // the file was written; each failure has been reported to the user.
+    void LoadStatisticsFile(std::string strPath);
+    bool SaveStatisticsFile(std::string strPath);
+    void LoadProtocolFile(std::string strPath);
+    void LoadTextProtocolFile(std::string strPath);
+    bool SaveProtocolFile(std::string strPath);
+    bool ExportTestProtocol(std::string strPath);
+    // The File menu's test-protocol commands, window-free up to their file
+    // dialogs (the protocol's window hooks).
+    void OnTestprotocolSaveAs();
+    void OnTestprotocolOpen();
+    void OnTestprotocolExport();
 
     pf::MdiChildFrame* m_pTraceFrame = nullptr;
     HeapArray<std::string, 256002> m_astrRowText;
