@@ -1,6 +1,6 @@
 #include "protocol/LegacyText.h"
 
-#include "protocol/ProtocolText.h"
+#include "protocol/ProtocolStrings.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -130,6 +130,6 @@ std::string DecodeLegacyText(std::string_view bytes, bool bJapanese)
 
 bool IsJapaneseLanguage()
 {
-    const std::string strCode = ProtocolString(IDS_LANGUAGE_CODE);
+    const std::string strCode = LoadResString(IDS_LANGUAGE_CODE);
     return !strCode.empty() && strCode[0] == 'j';
 }

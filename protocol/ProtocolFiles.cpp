@@ -4,7 +4,7 @@
 #include "app/MainFrameData.h"
 #include "app/ProgramPath.h"
 #include "protocol/ProtocolHooks.h"
-#include "protocol/ProtocolText.h"
+#include "protocol/ProtocolStrings.h"
 #include "protocol/StatisticFile.h"
 #include "protocol/TestProtocol.h"
 
@@ -52,7 +52,7 @@ std::unique_ptr<CStatisticFile> ReadStatisticFile(const std::string& strPath)
             return pFile;
         }
     }
-    ProtocolMessage(ProtocolString(IDS_CANT_OPEN_FILE));
+    ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
     return nullptr;
 }
 } // namespace
@@ -66,7 +66,7 @@ bool CTestProtocol::QuerySaveBeforeOpen()
 {
     if (m_bStatisticsSaved != 0)
         return true;
-    switch (ProtocolMessage(ProtocolString(IDS_STATISTICS_NOT_SAVED), true))
+    switch (ProtocolMessage(LoadResString(IDS_STATISTICS_NOT_SAVED), true))
     {
     case ProtocolWindowHooks::Yes:
     {
@@ -208,7 +208,7 @@ bool CTestProtocol::SaveStatistics(std::string strPath)
 {
     if (!SaveXml(strPath))
     {
-        ProtocolMessage(ProtocolString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
         return false;
     }
     m_bStatisticsSaved = 1;
@@ -220,7 +220,7 @@ bool CTestProtocol::SaveTestProtocol(std::string strPath)
     const bool bSaved = SaveXml(strPath);
     m_bStatisticsSaved = bSaved ? 1 : 0;
     if (!bSaved)
-        ProtocolMessage(ProtocolString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
     return bSaved;
 }
 
@@ -264,7 +264,7 @@ void CMainFrameData::OnTestprotocolSaveAs()
     request.strDefaultExt = ".stx";
     request.strInitialName = m_strFileFolder;
     request.strFilter =
-        ProtocolString(IDS_STATISTICS) + "/" + ProtocolString(IDS_TESTPROTOCOL) + " (*.stx)|*.stx||";
+        LoadResString(IDS_STATISTICS) + "/" + LoadResString(IDS_TESTPROTOCOL) + " (*.stx)|*.stx||";
     std::string strPath;
     auto& hooks = GetProtocolWindowHooks();
     if (!hooks.FileDialog || !hooks.FileDialog(request, strPath))
@@ -276,12 +276,12 @@ void CMainFrameData::OnTestprotocolSaveAs()
 
 void CMainFrameData::OnTestprotocolOpen()
 {
-    const std::string strProtocol = ProtocolString(IDS_TESTPROTOCOL);
+    const std::string strProtocol = LoadResString(IDS_TESTPROTOCOL);
     SFileDialogRequest request;
     request.bOpen = true;
     request.strDefaultExt = ".stx| .ptx|";
     request.strInitialName = m_strFileFolder;
-    request.strFilter = ProtocolString(IDS_STATISTICS) + "/" + strProtocol + " (*.stx)|*.stx|" + strProtocol +
+    request.strFilter = LoadResString(IDS_STATISTICS) + "/" + strProtocol + " (*.stx)|*.stx|" + strProtocol +
                         " (*.ptx)|*.ptx||";
     std::string strPath;
     auto& hooks = GetProtocolWindowHooks();

@@ -70,7 +70,7 @@ int ProtocolMessage(const std::string& strText, bool bQuestion = false);
 // Shows the wait cursor for the lifetime of the object.
 class CProtocolWaitCursor
 {
-public:
+  public:
     CProtocolWaitCursor();
     ~CProtocolWaitCursor();
     CProtocolWaitCursor(const CProtocolWaitCursor&) = delete;

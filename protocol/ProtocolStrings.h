@@ -1,19 +1,9 @@
 #pragma once
-// The string-table texts of the test protocol and its file commands. The
-// program points the source at its resources at start-up, before the main
-// frame (and with it the protocol's label texts) is built; until then, and in
-// tests, the program's built-in English texts answer. Keeping the source a
-// plain function pointer keeps this logic free of any window toolkit.
-#include <string>
-
-using ProtocolTextSource = std::string (*)(unsigned nId);
-
-// nullptr returns to the built-in English texts.
-void SetProtocolTextSource(ProtocolTextSource pfnSource);
-// The text of a string id from the current source; empty when it has none.
-std::string ProtocolString(unsigned nId);
-// The built-in English text of a string id; empty when it is not one of ours.
-std::string ProtocolEnglishString(unsigned nId);
+// String ids of the test protocol and its file commands. Their texts come
+// from the program's string table (LoadResString), which the start-up fills
+// from the language library before the main frame, and with it the
+// protocol's label texts, is built.
+#include "app/StringTable.h"
 
 constexpr unsigned IDS_CYCLE_TIME = 112;
 constexpr unsigned IDS_NO_VALUE = 113;

@@ -2,7 +2,7 @@
 
 #include "protocol/LegacyText.h"
 #include "protocol/ProtocolHooks.h"
-#include "protocol/ProtocolText.h"
+#include "protocol/ProtocolStrings.h"
 #include "protocol/TestProtocol.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ bool IsSpace(char c)
 // The items of the file, read as the old formatted input read them.
 class CPtcReader
 {
-public:
+  public:
     explicit CPtcReader(std::string_view text) : m_text(text) {}
 
     bool AtEnd() const { return m_nPos >= m_text.size(); }
@@ -123,7 +123,7 @@ public:
 
     bool Read64(uint64_t& nValue) { return ReadHex(64, nValue); }
 
-private:
+  private:
     void SkipSpace()
     {
         while (m_nPos < m_text.size() && IsSpace(m_text[m_nPos]))
@@ -159,7 +159,7 @@ EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record)
 {
     auto pRecord = std::make_unique<SStatisticRecord>();
     SStatisticRecord& r = *pRecord;
-    ClearRecord(r);
+    ZeroRecord(r);
     CPtcReader in(text);
 
     ReadLineInto(in, r.Facility);
@@ -277,7 +277,7 @@ bool CTestProtocol::LoadTextProtocol(std::string strPath)
     if (result != EPtcResult::Ok)
     {
         // The protocol stays as it was: the file is read into a record of its own.
-        ProtocolMessage(ProtocolString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
         return false;
     }
     {

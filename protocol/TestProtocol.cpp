@@ -1,7 +1,7 @@
 #include "protocol/TestProtocol.h"
 
 #include "protocol/ProtocolHooks.h"
-#include "protocol/ProtocolText.h"
+#include "protocol/ProtocolStrings.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -45,7 +45,7 @@ void BuildDateTime(int32_t nSeconds, bool bYearFirst, char (&date)[512], char (&
     int nYear = tmLocal.tm_year + 1900;
     int nMonth = tmLocal.tm_mon + 1;
     SetRecordText(date, bYearFirst ? Format("  %i/%02i/%02i", nYear, nMonth, tmLocal.tm_mday)
-                                  : Format("  %02i/%02i/%i", tmLocal.tm_mday, nMonth, nYear));
+                                   : Format("  %02i/%02i/%i", tmLocal.tm_mday, nMonth, nYear));
     SetRecordText(time, Format("  %02i:%02i:%02i", tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec));
 }
 
@@ -84,9 +84,9 @@ CTestProtocol::~CTestProtocol() = default;
 
 void CTestProtocol::LoadLabelTexts()
 {
-    for (std::string* p : {&m_strSlaveCountLine, &m_strVoltageLine, &m_strCycleTimeLine, &m_strExistingSlavesLine,
-                           &m_strSnokLine, &m_strMeasuringTime, &m_strFooter2, &m_strFooter3, &m_strFooter4,
-                           &m_strFooter5, &m_strLabelCodes})
+    for (std::string* p : {&m_strSlaveCountLine, &m_strVoltageLine, &m_strCycleTimeLine,
+                           &m_strExistingSlavesLine, &m_strSnokLine, &m_strMeasuringTime, &m_strFooter2,
+                           &m_strFooter3, &m_strFooter4, &m_strFooter5, &m_strLabelCodes})
         p->clear();
     for (int i = 0; i < 64; ++i)
     {
@@ -134,7 +134,7 @@ void CTestProtocol::LoadLabelTexts()
         {&m_strDurationPattern, IDS_DURATION_PATTERN},
     };
     for (const auto& [pText, nId] : labels)
-        *pText = ProtocolString(nId);
+        *pText = LoadResString(nId);
     m_strLabelCodes = "IO.ID.ID1.ID2";
 
     // Languages that put the address before "slave" carry no final hyphen.
@@ -215,11 +215,11 @@ void CTestProtocol::BuildTexts(bool bValues)
     r.Datapresent &= ~nNoSlave;
     r.DatapresentOnce &= ~nNoSlave;
 
-    const std::string strGreen = ProtocolString(IDS_STATE_GREEN);
-    const std::string strWarning = ProtocolString(IDS_STATE_WARNING);
-    const std::string strError = ProtocolString(IDS_STATE_ERROR);
-    const std::string strGray = ProtocolString(IDS_STATE_GRAY);
-    const std::string strNoSlave = ProtocolString(IDS_NO_SLAVE);
+    const std::string strGreen = LoadResString(IDS_STATE_GREEN);
+    const std::string strWarning = LoadResString(IDS_STATE_WARNING);
+    const std::string strError = LoadResString(IDS_STATE_ERROR);
+    const std::string strGray = LoadResString(IDS_STATE_GRAY);
+    const std::string strNoSlave = LoadResString(IDS_NO_SLAVE);
     const uint64_t* const apnRuns[6] = {r.InheritedError1x, r.InheritedError2x, r.InheritedError3x,
                                         r.InheritedError4x, r.InheritedError5x, r.InheritedError6x};
 
@@ -262,40 +262,42 @@ void CTestProtocol::BuildTexts(bool bValues)
     }
 
     if (n > 1)
-        m_strSlaveCountLine = Format("%d", n) + ProtocolString(IDS_SLAVES_EXISTING);
+        m_strSlaveCountLine = Format("%d", n) + LoadResString(IDS_SLAVES_EXISTING);
     else if (n == 1)
-        m_strSlaveCountLine = Format("%d", n) + ProtocolString(IDS_SLAVE_EXISTING);
+        m_strSlaveCountLine = Format("%d", n) + LoadResString(IDS_SLAVE_EXISTING);
     else
-        m_strSlaveCountLine = ProtocolString(IDS_SLAVES_NOT_EXISTING);
+        m_strSlaveCountLine = LoadResString(IDS_SLAVES_NOT_EXISTING);
 
-    std::string strVoltage = ProtocolString(r.UasiOK ? IDS_VOLTAGE_OK : IDS_VOLTAGE_NOT_OK) +
+    std::string strVoltage = LoadResString(r.UasiOK ? IDS_VOLTAGE_OK : IDS_VOLTAGE_NOT_OK) +
                              Format(" ( Min.: %.1f V / Max.: %.1f V )", double(r.UasiMin), double(r.UasiMax));
-    std::string strCycle = ProtocolString(r.CycleTimeOK ? IDS_CYCLE_TIME_OK : IDS_CYCLE_TIME_NOT_OK);
+    std::string strCycle = LoadResString(r.CycleTimeOK ? IDS_CYCLE_TIME_OK : IDS_CYCLE_TIME_NOT_OK);
 
     if (bAllGood)
-        m_strExistingSlavesLine = n > 1    ? ProtocolString(IDS_EXISTING_SLAVES_OK)
-                                  : n == 1 ? ProtocolString(IDS_EXISTING_SLAVE_OK)
+        m_strExistingSlavesLine = n > 1    ? LoadResString(IDS_EXISTING_SLAVES_OK)
+                                  : n == 1 ? LoadResString(IDS_EXISTING_SLAVE_OK)
                                            : std::string();
     else
         m_strExistingSlavesLine =
-            ProtocolString(n > 1 ? IDS_EXISTING_SLAVES_NOT_OK : IDS_EXISTING_SLAVE_NOT_OK);
+            LoadResString(n > 1 ? IDS_EXISTING_SLAVES_NOT_OK : IDS_EXISTING_SLAVE_NOT_OK);
 
     // A text protocol carries no voltage or cycle-time verdict.
     m_strVoltageLine = bValues ? strVoltage : " ";
     m_strCycleTimeLine = bValues ? strCycle : " ";
 
-    std::string strCycleTime = r.CycleTime >= 0.0f ? Format("%.2f ms", double(r.CycleTime)) : ProtocolString(IDS_NO_VALUE);
-    m_strSnokLine = Format("U AS-Interface: %.1f V", double(r.Uasi)) + "      " + ProtocolString(IDS_CYCLE_TIME) + " " +
-                    strCycleTime + "      " + ProtocolString(IDS_SLAVE_TEL_WITHOUT_MASTER) + " " +
-                    Format("%" PRIu64, r.Snok);
+    std::string strCycleTime =
+        r.CycleTime >= 0.0f ? Format("%.2f ms", double(r.CycleTime)) : LoadResString(IDS_NO_VALUE);
+    m_strSnokLine = Format("U AS-Interface: %.1f V", double(r.Uasi)) + "      " +
+                    LoadResString(IDS_CYCLE_TIME) + " " + strCycleTime + "      " +
+                    LoadResString(IDS_SLAVE_TEL_WITHOUT_MASTER) + " " + Format("%" PRIu64, r.Snok);
 
-    const std::string strLanguage = ProtocolString(IDS_LANGUAGE_CODE);
+    const std::string strLanguage = LoadResString(IDS_LANGUAGE_CODE);
     const bool bYearFirst = !strLanguage.empty() && strLanguage[0] == 'j';
     BuildDateTime(r.StartSeconds, bYearFirst, r.StartDate, r.StartTime);
     BuildDateTime(r.StopSeconds, bYearFirst, r.StopDate, r.StopTime);
 
     m_strMeasuringTime = NO_TIME;
-    if (GetRecordText(r.StartDate) != NO_TIME && GetRecordText(r.StartTime) != NO_TIME && r.MeasuringTime != 0)
+    if (GetRecordText(r.StartDate) != NO_TIME && GetRecordText(r.StartTime) != NO_TIME &&
+        r.MeasuringTime != 0)
         m_strMeasuringTime = FormatDuration(r.MeasuringTime);
 }
 

@@ -9,7 +9,7 @@
 
 class CTestProtocol
 {
-public:
+  public:
     CTestProtocol();
     virtual ~CTestProtocol();
 
@@ -97,3 +97,7 @@ public:
     // not load; a Save As that wrote nothing leaves the flag at 0.
     bool QuerySaveBeforeOpen();
 };
+
+// "default.stx" in the program's folder: the protocol's defaults, read at
+// start-up through LoadProtocolFile without opening a window.
+std::string DefaultProtocolPath();
