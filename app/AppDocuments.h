@@ -18,3 +18,7 @@ pf::View* CreateTraceListView();
 pf::View* CreateSafetyMonitorView();
 pf::View* CreateProtocolView();
 void ShowAboutDialog();
+
+class CMainFrameData;
+// Statistics and test-protocol files (.stx, .ptx, .ptc) go to their loaders.
+void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext);

@@ -2,6 +2,7 @@
 #include "app/AppDocuments.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPath.h"
+#include "platform/LibraryCheck.h"
 #include "platform/MessageBox.h"
 #include "platform/Printing.h"
 #include "platform/Profile.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QtGlobal>
-#include <dlfcn.h>
 #include <new>
 
 namespace
@@ -38,15 +38,12 @@ constexpr std::size_t kMemoryProbe = 4055750;
 
 // The XML parser the statistics files need: the library is loaded and freed
 // again, as a check that it is installed. KORVANE_XML_LIBRARY names another
-// library (tests use a missing one).
+// library in its place (tests play a machine without it).
 bool XmlParserAvailable()
 {
-    const char* name = getenv("KORVANE_XML_LIBRARY");
-    void* h = dlopen(name && *name ? name : "libxml2.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!h)
-        return false;
-    dlclose(h);
-    return true;
+    if (const char* name = getenv("KORVANE_XML_LIBRARY"); name && *name)
+        pf::MapLibraryForTests("msxml3.dll", name);
+    return pf::CanLoadLibrary("msxml3.dll");
 }
 
 // Windows library names map to the modules beside the program.

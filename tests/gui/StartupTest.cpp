@@ -216,3 +216,32 @@ TEST_F(StartupFixture, AnUnwritableProfileStartsAndSaysSoAtExit)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].text.find("could not be saved"), std::string::npos);
 }
+
+TEST_F(StartupFixture, OpeningATraceFileLoadsItShowsAWindowAndRemembersIt)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QTemporaryDir dir;
+    // Upper-case extension: the extension decides in any case, the path keeps its own.
+    std::string path = (dir.path() + "/Line3.TRC").toStdString();
+    f->m_nRawTraceCount = 3;
+    for (uint8_t i = 0; i < 3; ++i)
+        f->m_aRawTrace[i] = SRawTraceWord{{uint8_t(0x80 | (i + 1) << 1), 0x0F, 0x10, 0x20}};
+    ASSERT_TRUE(f->WriteTraceFile(path));
+    f->m_nRawTraceCount = 0;
+    f->m_aRawTrace[1] = SRawTraceWord{};
+
+    pf::MessageBoxScript::Begin();
+    ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+    EXPECT_EQ(f->m_nRawTraceCount, 3u);
+    EXPECT_EQ(f->m_aRawTrace[1].abByte[0], 0x84);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+    EXPECT_EQ(f->m_strFileFolder, path);
+    ASSERT_NE(m_app->RecentTraceList(), nullptr);
+    EXPECT_EQ((*m_app->RecentTraceList())[0], path);
+
+    // A statistics file never becomes a trace window.
+    EXPECT_EQ(m_app->OpenDocumentFile((dir.path() + "/missing.stx").toStdString()), nullptr);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+}
