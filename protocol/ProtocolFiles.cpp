@@ -3,6 +3,7 @@
 // the file dispatch, the combined Save As and the File menu call.
 #include "app/MainFrameData.h"
 #include "app/ProgramPath.h"
+#include "platform/MessageBox.h"
 #include "protocol/ProtocolHooks.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/StatisticFile.h"
@@ -68,7 +69,7 @@ bool CTestProtocol::QuerySaveBeforeOpen()
         return true;
     switch (ProtocolMessage(LoadResString(IDS_STATISTICS_NOT_SAVED), true))
     {
-    case ProtocolWindowHooks::Yes:
+    case pf::IDYES:
     {
         // The chosen file is not opened; the user opens it again. Only a save
         // that wrote its file marks the data saved.
@@ -77,7 +78,7 @@ bool CTestProtocol::QuerySaveBeforeOpen()
             m_bStatisticsSaved = 1;
         return false;
     }
-    case ProtocolWindowHooks::No:
+    case pf::IDNO:
         m_bStatisticsSaved = 1;
         return true;
     default:

@@ -1,9 +1,18 @@
 #include "protocol/ProtocolHooks.h"
 
+#include "app/MainFrameData.h"
+#include "platform/MessageBox.h"
+
 namespace
 {
 ProtocolWindowHooks g_hooks;
+
+void WaitCursor(bool bOn)
+{
+    if (CMainFrameData* pData = GetMainData(); pData && pData->m_fnWaitCursor)
+        pData->m_fnWaitCursor(bOn);
 }
+} // namespace
 
 ProtocolWindowHooks& GetProtocolWindowHooks()
 {
@@ -17,19 +26,16 @@ void ResetProtocolWindowHooks()
 
 int ProtocolMessage(const std::string& strText, bool bQuestion)
 {
-    if (g_hooks.MessageBox)
-        return g_hooks.MessageBox(strText, bQuestion);
-    return bQuestion ? ProtocolWindowHooks::Cancel : ProtocolWindowHooks::Ok;
+    return pf::MessageBox(strText, "", bQuestion ? pf::MbButtons::YesNoCancel : pf::MbButtons::Ok,
+                          pf::MbIcon::Exclamation);
 }
 
 CProtocolWaitCursor::CProtocolWaitCursor()
 {
-    if (g_hooks.WaitCursor)
-        g_hooks.WaitCursor(true);
+    WaitCursor(true);
 }
 
 CProtocolWaitCursor::~CProtocolWaitCursor()
 {
-    if (g_hooks.WaitCursor)
-        g_hooks.WaitCursor(false);
+    WaitCursor(false);
 }

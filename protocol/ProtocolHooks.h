@@ -1,10 +1,12 @@
 #pragma once
-// What the test-protocol logic needs of the windows: message boxes, the file
-// dialog, the protocol and offline-statistics windows, the combined Save As,
-// the application's document opening, the wait cursor and the analyser's
-// identity. The program wires these at start-up; each one left empty is a
-// no-op (a question then stops the action, a dialog counts as cancelled), so
-// the logic runs and is tested without any window.
+// What the test-protocol logic needs of the windows and of the analyser link:
+// the file dialog, the protocol and offline-statistics windows, the combined
+// Save As, the application's document opening and the analyser's identity.
+// The program wires these at start-up; each one left empty is a no-op (a
+// dialog counts as cancelled, a Save As as not saved, no analyser answers),
+// so the logic runs and is tested without any window. Message boxes go
+// through the platform's window-free front end, the wait cursor through the
+// data store's.
 #include <functional>
 #include <string>
 
@@ -31,18 +33,6 @@ struct SFileDialogRequest
 
 struct ProtocolWindowHooks
 {
-    // Message-box answers, with the framework's values.
-    enum Answer
-    {
-        Ok = 1,
-        Cancel = 2,
-        Yes = 6,
-        No = 7
-    };
-
-    // A message with the exclamation icon: an OK box, or with bQuestion the
-    // Yes/No/Cancel question. Empty: messages vanish, questions answer Cancel.
-    std::function<int(const std::string& strText, bool bQuestion)> MessageBox;
     // Runs the dialog; true on OK with the chosen full path in strPath.
     std::function<bool(const SFileDialogRequest& request, std::string& strPath)> FileDialog;
     // Shows (creating on first use) the test-protocol window.
@@ -53,8 +43,6 @@ struct ProtocolWindowHooks
     std::function<bool()> SaveDataAs;
     // The application's document opening, which ends in the file dispatch.
     std::function<void(const std::string& strPath)> OpenDocument;
-    // Wait cursor on (true) and off (false).
-    std::function<void(bool bOn)> WaitCursor;
     // Reads the connected analyser's identity; false when nothing was read.
     std::function<bool(SDeviceIdentity& identity)> ReadIdentity;
 };
@@ -64,10 +52,11 @@ ProtocolWindowHooks& GetProtocolWindowHooks();
 // Back to all no-ops (tests).
 void ResetProtocolWindowHooks();
 
-// Shorthands that honour the no-op defaults.
+// A message with the exclamation icon: an OK box, or with bQuestion the
+// Yes/No/Cancel question; the framework's answer.
 int ProtocolMessage(const std::string& strText, bool bQuestion = false);
 
-// Shows the wait cursor for the lifetime of the object.
+// Shows the data store's wait cursor for the lifetime of the object.
 class CProtocolWaitCursor
 {
   public:

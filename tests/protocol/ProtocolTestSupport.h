@@ -2,8 +2,7 @@
 // Shared set-up of the test-protocol tests: the shipped string table, UTC
 // for the date texts, a data store of its own, a scratch folder that also
 // stands in for the program's folder, and window hooks that record what the
-// logic asked of the windows. Message boxes go through the platform's
-// scripted boxes.
+// logic asked of the windows. Message boxes are scripted.
 #include "app/MainFrameData.h"
 #include "app/ProgramPath.h"
 #include "app/StringTable.h"
@@ -36,11 +35,6 @@ class ProtocolTest : public ::testing::Test
 
         ResetProtocolWindowHooks();
         auto& hooks = GetProtocolWindowHooks();
-        hooks.MessageBox = [](const std::string& strText, bool bQuestion)
-        {
-            return pf::MessageBox(strText, "", bQuestion ? pf::MbButtons::YesNoCancel : pf::MbButtons::Ok,
-                                  pf::MbIcon::Exclamation);
-        };
         hooks.ShowProtocolWindow = [this] { ++m_nProtocolWindows; };
         hooks.OnOfflineStatistics = [this]
         {
