@@ -89,9 +89,8 @@ public:
     static std::string GetIniPath();
     void LoadSettings();
     void SaveSettings();
-    // Loads a statistics or test-protocol file into the test-protocol object;
-    // the settings load uses it for "default.stx". Empty until the protocol
-    // files are wired in.
+    // When set, the settings load hands "default.stx" to it in place of
+    // LoadProtocolFile (tests watch the hand-over with it).
     std::function<void(const std::string&)> m_fnLoadProtocolFile;
 
     // Trace file (.trc, trace/TraceFile.cpp). Writer and readers report their

@@ -336,8 +336,8 @@ void CMainFrameData::LoadSettings()
     // 1. The test-protocol defaults, loaded without questions.
     m_TestProtocol.m_bStatisticsSaved = 1;
     const std::string strDefaults = FolderFile(DEFAULT_PROTOCOL_NAME);
-    if (CanOpenForReading(strDefaults) && m_fnLoadProtocolFile)
-        m_fnLoadProtocolFile(strDefaults);
+    if (CanOpenForReading(strDefaults))
+        m_fnLoadProtocolFile ? m_fnLoadProtocolFile(strDefaults) : LoadProtocolFile(strDefaults);
 
     // 2. The settings file.
     std::string strText;
