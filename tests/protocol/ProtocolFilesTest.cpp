@@ -158,8 +158,8 @@ TEST_F(ProtocolTest, DefaultProtocolOpensNoWindow)
     ASSERT_TRUE(pFile->WriteXml());
     EXPECT_EQ(DefaultProtocolPath(), PathOf("default.stx"));
 
-    Protocol().m_bStatisticsSaved = 1; // as the settings load sets it
-    m_pData->LoadProtocolFile(DefaultProtocolPath());
+    Protocol().m_bStatisticsSaved = 0; // the settings load sets it before the defaults are read
+    m_pData->LoadSettings();
     EXPECT_STREQ(Protocol().m_Record.Company, "Default company");
     EXPECT_EQ(Protocol().m_astrSlaveDescription[3], "Default slave 3");
     EXPECT_EQ(m_nProtocolWindows, 0);
