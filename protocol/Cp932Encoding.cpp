@@ -83,19 +83,22 @@ bool g_bRegistered = false;
 bool RegisterCp932Encoding()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        iconv_t probe = iconv_open("UTF-8", "CP932");
-        if (probe == reinterpret_cast<iconv_t>(-1))
-            return;
-        iconv_close(probe);
-        // Registering makes the parser prefer this handler over its own
-        // strict Shift-JIS table for the name.
-        if (xmlNewCharEncodingHandler("Shift-JIS", Cp932ToUtf8, Utf8ToCp932) == nullptr)
-            return;
-        for (const char* alias : {"Shift_JIS", "SJIS", "MS_Kanji", "csShiftJIS", "Windows-31J", "CP932"})
-            xmlAddEncodingAlias("Shift-JIS", alias);
-        g_bRegistered = true;
-    });
+    std::call_once(
+        once,
+        []
+        {
+            xmlInitParser();
+            iconv_t probe = iconv_open("UTF-8", "CP932");
+            if (probe == reinterpret_cast<iconv_t>(-1))
+                return;
+            iconv_close(probe);
+            // Registering makes the parser prefer this handler over its own
+            // strict Shift-JIS table for the name.
+            if (xmlNewCharEncodingHandler("Shift-JIS", Cp932ToUtf8, Utf8ToCp932) == nullptr)
+                return;
+            for (const char* alias : {"Shift_JIS", "SJIS", "MS_Kanji", "csShiftJIS", "Windows-31J", "CP932"})
+                xmlAddEncodingAlias("Shift-JIS", alias);
+            g_bRegistered = true;
+        });
     return g_bRegistered;
 }

@@ -153,7 +153,7 @@ long DescriptionIndex(const std::string& strName)
 // Attribute access on the cursor's element.
 class Attributes
 {
-public:
+  public:
     explicit Attributes(XML_PARSER& xml) : m_xml(xml) {}
 
     bool Get(const char* pszName, std::string& strValue)
@@ -180,14 +180,14 @@ public:
         return true;
     }
 
-private:
+  private:
     XML_PARSER& m_xml;
 };
 
 // Writing: every step must succeed for the file to count as written.
 class Writer
 {
-public:
+  public:
     explicit Writer(XML_PARSER& xml) : m_xml(xml) {}
 
     void Add(const std::string& strName) { m_bOk = m_xml.Add_NodeFirstChild(strName) && m_bOk; }
@@ -203,7 +203,7 @@ public:
     void Step(bool bOk) { m_bOk = bOk && m_bOk; }
     bool Ok() const { return m_bOk; }
 
-private:
+  private:
     XML_PARSER& m_xml;
     bool m_bOk = true;
 };
@@ -411,7 +411,8 @@ bool CStatisticFile::ReadInfo(SStatisticRecord& r)
             r.DifFlagDrv[n] = r.DifFlag[n];
         a.Number("OldMReq", r.OldMReq[n], [](const std::string& s) { return ReadU64(s); });
         // Read as a number; the low 8 bits are the data byte.
-        a.Number("IOdate", r.IOdate[n], [](const std::string& s) { return static_cast<uint8_t>(ReadInt(s) & 0xFF); });
+        a.Number("IOdate", r.IOdate[n],
+                 [](const std::string& s) { return static_cast<uint8_t>(ReadInt(s) & 0xFF); });
         a.Number("Config", r.Config[n], ReadU32);
         a.Number("InheritedError1x", r.InheritedError1x[n], [](const std::string& s) { return ReadU64(s); });
         a.Number("InheritedError2x", r.InheritedError2x[n], [](const std::string& s) { return ReadU64(s); });

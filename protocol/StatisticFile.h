@@ -12,7 +12,7 @@
 
 class CStatisticFile
 {
-public:
+  public:
     CStatisticFile();
     virtual ~CStatisticFile();
     CStatisticFile(const CStatisticFile&) = delete;
@@ -39,7 +39,7 @@ public:
     std::string m_strPath;
     SStatisticRecord m_FileRecord;
 
-private:
+  private:
     // Steps of ReadXml, filling the record being read.
     bool ReadTestprotocol(SStatisticRecord& record);
     bool ReadInfo(SStatisticRecord& record);

@@ -127,14 +127,14 @@ void IgnoreError(void*, xmlErrorPtr) {}
 // span of one operation; failures are reported through our own results.
 class QuietErrors
 {
-public:
+  public:
     QuietErrors() : m_old(xmlStructuredError), m_pOldContext(xmlStructuredErrorContext)
     {
         xmlSetStructuredErrorFunc(nullptr, IgnoreError);
     }
     ~QuietErrors() { xmlSetStructuredErrorFunc(m_pOldContext, m_old); }
 
-private:
+  private:
     xmlStructuredErrorFunc m_old;
     void* m_pOldContext;
 };
@@ -148,16 +148,15 @@ xmlParserInputPtr RefuseExternal(const char*, const char*, xmlParserCtxtPtr)
 // is parsed: the document comes from memory and every other load is refused.
 class NoExternalLoads
 {
-public:
+  public:
     NoExternalLoads() : m_old(xmlGetExternalEntityLoader()) { xmlSetExternalEntityLoader(RefuseExternal); }
     ~NoExternalLoads() { xmlSetExternalEntityLoader(m_old); }
 
-private:
+  private:
     xmlExternalEntityLoader m_old;
 };
 
-constexpr int kParseOptions =
-    XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 xmlDoc* ParseMemory(const std::string& strBytes, int nExtraOptions)
 {
@@ -296,22 +295,7 @@ void XML_PARSER::_read_node_info(xmlNode* pNode)
         m_strTextValue.clear();
         m_astrAttrNames.clear();
         m_astrAttrValues.clear();
-        if (pNode->type == XML_ELEMENT_NODE)
-        {
-            for (xmlNs* ns = pNode->nsDef; ns; ns = ns->next)
-            {
-                m_astrAttrNames.push_back(ns->prefix ? "xmlns:" + S(ns->prefix) : std::string("xmlns"));
-                m_astrAttrValues.push_back(S(ns->href));
-            }
-            for (xmlAttr* a = pNode->properties; a; a = a->next)
-            {
-                std::string strName = S(a->name);
-                if (a->ns && a->ns->prefix)
-                    strName = S(a->ns->prefix) + ":" + strName;
-                m_astrAttrNames.push_back(std::move(strName));
-                m_astrAttrValues.push_back(Take(xmlNodeListGetString(pNode->doc, a->children, 1)));
-            }
-        }
+        m_pAttrPending = pNode->type == XML_ELEMENT_NODE ? pNode : nullptr;
         break;
     case NodeKind::Text:
     case NodeKind::CData:
@@ -322,11 +306,37 @@ void XML_PARSER::_read_node_info(xmlNode* pNode)
         m_strTextValue = S(pNode->content);
         m_astrAttrNames.clear();
         m_astrAttrValues.clear();
+        m_pAttrPending = nullptr;
         break;
     }
     case NodeKind::ProcessingInstruction:
     case NodeKind::None:
         break;
+    }
+}
+
+void XML_PARSER::_read_attributes()
+{
+    xmlNode* pNode = m_pAttrPending;
+    if (!pNode)
+        return;
+    m_pAttrPending = nullptr;
+    for (xmlNs* ns = pNode->nsDef; ns; ns = ns->next)
+    {
+        m_astrAttrNames.push_back(ns->prefix ? "xmlns:" + S(ns->prefix) : std::string("xmlns"));
+        m_astrAttrValues.push_back(S(ns->href));
+    }
+    for (xmlAttr* a = pNode->properties; a; a = a->next)
+    {
+        std::string strName = S(a->name);
+        if (a->ns && a->ns->prefix)
+            strName = S(a->ns->prefix) + ":" + strName;
+        m_astrAttrNames.push_back(std::move(strName));
+        // A plain value is one text child; anything else (entity references) is joined.
+        if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE)
+            m_astrAttrValues.push_back(S(a->children->content));
+        else
+            m_astrAttrValues.push_back(Take(xmlNodeListGetString(pNode->doc, a->children, 1)));
     }
 }
 
@@ -358,6 +368,7 @@ void XML_PARSER::_free_document()
     m_pDocument = nullptr;
     m_pRoot = nullptr;
     m_pCurrent = nullptr;
+    m_pAttrPending = nullptr;
 }
 
 bool XML_PARSER::Is_Path_Ending_With(const std::string& strTags) const
@@ -473,12 +484,13 @@ void XML_PARSER::Load_From_String(const std::string& strText)
     Go_Root();
 }
 
-bool XML_PARSER::_serialize(const char* pszEncoding, std::string& strOut)
+bool XML_PARSER::_serialize(const char* pszEncoding, bool bIndent, std::string& strOut)
 {
     strOut.clear();
     QuietErrors quiet;
+    // The declaration is the document's first node; the writer must not add its own.
     xmlSaveCtxt* pSave = xmlSaveToIO(AppendToString, nullptr, &strOut, pszEncoding,
-                                     XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
+                                     XML_SAVE_NO_DECL | (bIndent ? XML_SAVE_FORMAT : 0));
     if (!pSave)
     {
         m_strLastError = std::string("No conversion to the encoding ") + pszEncoding;
@@ -514,7 +526,7 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
     // Build the whole text first: a document that cannot be encoded never
     // touches the file.
     std::string strBytes;
-    if (!_serialize(strEncoding.c_str(), strBytes))
+    if (!_serialize(strEncoding.c_str(), true, strBytes))
         return false;
     FILE* f = std::fopen(strPath.c_str(), "wb");
     if (!f)
@@ -529,7 +541,10 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
     const bool bClosed = std::fclose(f) == 0;
     if (!bWritten || !bFlushed || !bClosed)
     {
-        m_strLastError = strPath + ": " + std::strerror(!bWritten ? nWriteErrno : !bFlushed ? nFlushErrno : errno);
+        m_strLastError = strPath + ": " +
+                         std::strerror(!bWritten   ? nWriteErrno
+                                       : !bFlushed ? nFlushErrno
+                                                   : errno);
         return false;
     }
     m_strLastError = m_strSuccess;
@@ -543,7 +558,7 @@ void XML_PARSER::Get_Xml_Text(std::string& strOut)
         return;
     if (m_pCurrent && m_pCurrent == m_pRoot)
     {
-        _serialize("UTF-8", strOut);
+        _serialize("UTF-8", false, strOut);
         return;
     }
     if (!m_pCurrent)
@@ -707,6 +722,12 @@ bool XML_PARSER::Find_Descendant(const std::string& strName)
 
 // ---- Attributes -----------------------------------------------------------
 
+int XML_PARSER::Get_Attribute_Count()
+{
+    _read_attributes();
+    return static_cast<int>(m_astrAttrNames.size());
+}
+
 const std::string& XML_PARSER::Get_Attribute_Name(int nIndex)
 {
     if (nIndex < 0 || nIndex >= Get_Attribute_Count())
@@ -731,6 +752,7 @@ const std::string& XML_PARSER::Get_Attribute_Value(int nIndex)
 
 bool XML_PARSER::Find_Attribute(const std::string& strName)
 {
+    _read_attributes();
     m_nCurrentAttribute = -1;
     for (std::size_t i = 0; i < m_astrAttrNames.size(); ++i)
         if (m_astrAttrNames[i] == strName)
@@ -754,7 +776,8 @@ bool XML_PARSER::Set_Attribute(const std::string& strName, const std::string& st
 {
     if (!m_pCurrent || m_pCurrent->type != XML_ELEMENT_NODE)
     {
-        m_strLastError = "XML_PARSER::Set_Attribute(LPCTSTR, LPCTSTR)   : Can't set an attribute on this node";
+        m_strLastError =
+            "XML_PARSER::Set_Attribute(LPCTSTR, LPCTSTR)   : Can't set an attribute on this node";
         return false;
     }
     if (!xmlSetProp(m_pCurrent, X(strName), X(strValue)))
@@ -778,6 +801,7 @@ bool XML_PARSER::Remove_Attribute(const std::string& strName)
         m_strLastError = "XML_PARSER::Remove_Attribute(LPCTSTR)   : Can't remove attribute on this node";
         return false;
     }
+    _read_attributes(); // the lists keep describing the element as it was read
     xmlUnsetProp(m_pCurrent, X(strName));
     return true;
 }
@@ -1041,7 +1065,8 @@ bool XML_PARSER::Get_Header(const std::string& strTarget, const std::string& str
     return false;
 }
 
-bool XML_PARSER::Set_Header(const std::string& strTarget, const std::string& strName, const std::string& strValue)
+bool XML_PARSER::Set_Header(const std::string& strTarget, const std::string& strName,
+                            const std::string& strValue)
 {
     m_strLastError = m_strSuccess;
     if (!m_pDocument)

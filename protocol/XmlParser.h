@@ -18,7 +18,7 @@ typedef struct _xmlNode xmlNode;
 
 class XML_PARSER
 {
-public:
+  public:
     XML_PARSER();
     virtual ~XML_PARSER();
     XML_PARSER(const XML_PARSER&) = delete;
@@ -58,7 +58,7 @@ public:
     bool Find_Descendant(const std::string& strName);
 
     // Attributes.
-    int Get_Attribute_Count() const { return static_cast<int>(m_astrAttrNames.size()); }
+    int Get_Attribute_Count();
     const std::string& Get_Attribute_Name(int nIndex);
     const std::string& Get_Attribute_Value(int nIndex);
     bool Find_Attribute(const std::string& strName);
@@ -88,7 +88,7 @@ public:
     bool Get_Header(const std::string& strTarget, const std::string& strName, std::string& strValue);
     bool Set_Header(const std::string& strTarget, const std::string& strName, const std::string& strValue);
 
-private:
+  private:
     enum class NodeKind
     {
         None,
@@ -100,6 +100,7 @@ private:
 
     static NodeKind _node_kind(const xmlNode* pNode);
     void _read_node_info(xmlNode* pNode);
+    void _read_attributes();
     void _path_push(const std::string& strTag);
     void _path_pop();
     void _parse_node(xmlNode* pNode);
@@ -111,7 +112,7 @@ private:
     bool _add_after(xmlNode* pNew, const char* pszTopLevelError);
     void _become_current(xmlNode* pNode);
     void _free_document();
-    bool _serialize(const char* pszEncoding, std::string& strOut);
+    bool _serialize(const char* pszEncoding, bool bIndent, std::string& strOut);
 
     std::string m_strCurrentTag;
     std::string m_strCurrentName;
@@ -126,4 +127,7 @@ private:
     std::vector<std::string> m_astrAttrNames;
     std::vector<std::string> m_astrAttrValues;
     int m_nCurrentAttribute = -1;
+    // The element whose attributes the lists will hold once they are first
+    // asked for: the searches read many elements whose attributes nobody asks about.
+    xmlNode* m_pAttrPending = nullptr;
 };
