@@ -50,11 +50,12 @@ public:
     static std::string GetTextLine(std::string strText, int nLine);
     // Statistics and test-protocol files (protocol/ProtocolFiles.cpp) and the
     // text export (protocol/ProtocolExport.cpp). The saves return true when
-    // the file was written; each failure has been reported to the user.
+    // the file was written, the two protocol loads when the file was loaded;
+    // each failure has been reported to the user.
     void LoadStatisticsFile(std::string strPath);
     bool SaveStatisticsFile(std::string strPath);
-    void LoadProtocolFile(std::string strPath);
-    void LoadTextProtocolFile(std::string strPath);
+    bool LoadProtocolFile(std::string strPath);
+    bool LoadTextProtocolFile(std::string strPath);
     bool SaveProtocolFile(std::string strPath);
     bool ExportTestProtocol(std::string strPath);
     // The File menu's test-protocol commands, window-free up to their file

@@ -337,7 +337,12 @@ void CMainFrameData::LoadSettings()
     m_TestProtocol.m_bStatisticsSaved = 1;
     const std::string strDefaults = FolderFile(DEFAULT_PROTOCOL_NAME);
     if (CanOpenForReading(strDefaults))
-        m_fnLoadProtocolFile ? m_fnLoadProtocolFile(strDefaults) : LoadProtocolFile(strDefaults);
+    {
+        if (m_fnLoadProtocolFile)
+            m_fnLoadProtocolFile(strDefaults);
+        else
+            LoadProtocolFile(strDefaults);
+    }
 
     // 2. The settings file.
     std::string strText;

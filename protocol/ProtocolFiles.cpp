@@ -177,20 +177,22 @@ bool CTestProtocol::LoadTestProtocol(std::string strPath)
     return true;
 }
 
-void CTestProtocol::OpenTestProtocol(std::string strPath)
+bool CTestProtocol::OpenTestProtocol(std::string strPath)
 {
     if (!QuerySaveBeforeOpen())
-        return;
-    LoadTestProtocol(strPath);
+        return false;
+    const bool bLoaded = LoadTestProtocol(strPath);
     m_bStatisticsSaved = 1;
+    return bLoaded;
 }
 
-void CTestProtocol::OpenTextProtocol(std::string strPath)
+bool CTestProtocol::OpenTextProtocol(std::string strPath)
 {
     if (!QuerySaveBeforeOpen())
-        return;
-    LoadTextProtocol(strPath);
+        return false;
+    const bool bLoaded = LoadTextProtocol(strPath);
     m_bStatisticsSaved = 1;
+    return bLoaded;
 }
 
 bool CTestProtocol::SaveXml(std::string strPath)
@@ -243,14 +245,14 @@ bool CMainFrameData::SaveStatisticsFile(std::string strPath)
     return m_TestProtocol.SaveStatistics(strPath);
 }
 
-void CMainFrameData::LoadProtocolFile(std::string strPath)
+bool CMainFrameData::LoadProtocolFile(std::string strPath)
 {
-    m_TestProtocol.OpenTestProtocol(strPath);
+    return m_TestProtocol.OpenTestProtocol(strPath);
 }
 
-void CMainFrameData::LoadTextProtocolFile(std::string strPath)
+bool CMainFrameData::LoadTextProtocolFile(std::string strPath)
 {
-    m_TestProtocol.OpenTextProtocol(strPath);
+    return m_TestProtocol.OpenTextProtocol(strPath);
 }
 
 bool CMainFrameData::SaveProtocolFile(std::string strPath)

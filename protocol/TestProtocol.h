@@ -84,8 +84,9 @@ class CTestProtocol
     bool LoadStatistics(std::string strPath);
     bool LoadTestProtocol(std::string strPath);
     bool LoadTextProtocol(std::string strPath);
-    void OpenTestProtocol(std::string strPath);
-    void OpenTextProtocol(std::string strPath);
+    // True when the file was loaded (not after Cancel, Yes or a failed read).
+    bool OpenTestProtocol(std::string strPath);
+    bool OpenTextProtocol(std::string strPath);
     // Writes the record with the slave descriptions; true when the file was written.
     bool SaveXml(std::string strPath);
     // Both report a failed write; true when the file was written.

@@ -41,12 +41,9 @@ void Dispatch(CMainFrameData& data, const std::string& strPath)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     if (strExt == "stx")
         data.LoadStatisticsFile(strPath);
-    else if (strExt == "ptx" || strExt == "ptc")
+    else if ((strExt == "ptx" && data.LoadProtocolFile(strPath)) ||
+             (strExt == "ptc" && data.LoadTextProtocolFile(strPath)))
     {
-        if (strExt == "ptx")
-            data.LoadProtocolFile(strPath);
-        else
-            data.LoadTextProtocolFile(strPath);
         if (data.m_bOfflineStatistics)
             data.ClearStatistics();
         data.m_bOfflineStatistics = 0;
@@ -131,7 +128,7 @@ TEST_F(ProtocolTest, UnsavedStatisticsQuestionBeforeALoad)
             if (nKind == 0)
                 m_pData->LoadStatisticsFile(strFile);
             else
-                m_pData->LoadProtocolFile(strFile);
+                EXPECT_EQ(m_pData->LoadProtocolFile(strFile), c.bLoaded);
 
             ASSERT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
             EXPECT_EQ(pf::MessageBoxScript::Asked()[0].text, NOT_SAVED);
