@@ -86,6 +86,19 @@ void ShowAboutDialog()
     pf::MessageBox(pf::LoadString(128), "", pf::MbButtons::Ok, pf::MbIcon::Information);
 }
 
-void OpenProtocolFileByExtension(CMainFrameData& /*data*/, const std::string& /*path*/, const std::string& /*ext*/)
+void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext)
 {
+    if (ext == "stx")
+    {
+        data.LoadStatisticsFile(path);
+        return;
+    }
+    // A loaded protocol file ends the offline state of the live statistics;
+    // a cancelled or failed load leaves it as it was.
+    const bool bLoaded = ext == "ptx" ? data.LoadProtocolFile(path) : data.LoadTextProtocolFile(path);
+    if (!bLoaded)
+        return;
+    if (data.m_bOfflineStatistics)
+        data.ClearStatistics();
+    data.m_bOfflineStatistics = 0;
 }

@@ -49,6 +49,21 @@ public:
     // Lines of a multi-line text, separated by CR LF (protocol/TextLines.cpp).
     static int CountTextLines(std::string strText);
     static std::string GetTextLine(std::string strText, int nLine);
+    // Statistics and test-protocol files (protocol/ProtocolFiles.cpp) and the
+    // text export (protocol/ProtocolExport.cpp). The saves return true when
+    // the file was written, the two protocol loads when the file was loaded;
+    // each failure has been reported to the user.
+    void LoadStatisticsFile(std::string strPath);
+    bool SaveStatisticsFile(std::string strPath);
+    bool LoadProtocolFile(std::string strPath);
+    bool LoadTextProtocolFile(std::string strPath);
+    bool SaveProtocolFile(std::string strPath);
+    bool ExportTestProtocol(std::string strPath);
+    // The File menu's test-protocol commands, window-free up to their file
+    // dialogs (the protocol's window hooks).
+    void OnTestprotocolSaveAs();
+    void OnTestprotocolOpen();
+    void OnTestprotocolExport();
 
     // Condition codec: the applied conditions in the analyser's settings
     // images (trace/ConditionCodec.cpp).
@@ -76,9 +91,8 @@ public:
     static std::string GetIniPath();
     void LoadSettings();
     void SaveSettings();
-    // Loads a statistics or test-protocol file into the test-protocol object;
-    // the settings load uses it for "default.stx". Empty until the protocol
-    // files are wired in.
+    // When set, the settings load hands "default.stx" to it in place of
+    // LoadProtocolFile (tests watch the hand-over with it).
     std::function<void(const std::string&)> m_fnLoadProtocolFile;
 
     // Trace file (.trc, trace/TraceFile.cpp). Writer and readers report their

@@ -336,8 +336,13 @@ void CMainFrameData::LoadSettings()
     // 1. The test-protocol defaults, loaded without questions.
     m_TestProtocol.m_bStatisticsSaved = 1;
     const std::string strDefaults = FolderFile(DEFAULT_PROTOCOL_NAME);
-    if (CanOpenForReading(strDefaults) && m_fnLoadProtocolFile)
-        m_fnLoadProtocolFile(strDefaults);
+    if (CanOpenForReading(strDefaults))
+    {
+        if (m_fnLoadProtocolFile)
+            m_fnLoadProtocolFile(strDefaults);
+        else
+            LoadProtocolFile(strDefaults);
+    }
 
     // 2. The settings file.
     std::string strText;
