@@ -1,5 +1,8 @@
 #include "app/AppDocuments.h"
+#include "app/AboutDlg.h"
 #include "app/MainFrameData.h"
+#include "platform/Application.h"
+#include "platform/MdiFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
@@ -83,7 +86,12 @@ pf::View* CreateProtocolView()
 
 void ShowAboutDialog()
 {
-    pf::MessageBox(pf::LoadString(128), "", pf::MbButtons::Ok, pf::MbIcon::Information);
+    CMainFrameData* data = GetMainData();
+    if (!data)
+        return;
+    pf::Application* app = pf::Application::Instance();
+    CAboutDlg dlg(*data, app ? app->GetMainWnd() : nullptr);
+    dlg.DoModal();
 }
 
 void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext)

@@ -13,9 +13,9 @@ class CMainFrame;
 // How the statistics sheet is to run.
 struct SStatisticsSheetRun
 {
-    bool bOffline = false;     // caption 40024, stored statistics, no analyser
-    bool bTimedRun = false;    // a run of the test assistant
-    uint32_t nRunSeconds = 0;  // its length
+    bool bOffline = false;    // caption 40024, stored statistics, no analyser
+    bool bTimedRun = false;   // a run of the test assistant
+    uint32_t nRunSeconds = 0; // its length
 };
 
 struct SCommandWindows

@@ -3,9 +3,7 @@
 
 #include <QPainter>
 
-CErrorMsgDlg::CErrorMsgDlg(QWidget* pParent) : pf::Dialog(IDD_ERROR_MSG, pParent)
-{
-}
+CErrorMsgDlg::CErrorMsgDlg(QWidget* pParent) : pf::Dialog(IDD_ERROR_MSG, pParent) {}
 
 bool CErrorMsgDlg::OnInitDialog()
 {

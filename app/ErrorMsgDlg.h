@@ -10,15 +10,15 @@ constexpr unsigned IDC_MESSAGE_TEXT = 1105;
 
 class CErrorMsgDlg : public pf::Dialog
 {
-public:
+  public:
     explicit CErrorMsgDlg(QWidget* pParent = nullptr);
     void SetText(const std::string& strText) { m_strText = strText; }
     const std::string& GetText() const { return m_strText; }
     bool OnInitDialog() override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     std::string m_strText;
 };

@@ -4,8 +4,10 @@
 // timer and the commands it handles itself.
 #include "app/DeviceSearchDlg.h"
 #include "app/MainFrameData.h"
+#include "app/MainStatusBar.h"
 #include "platform/MdiFrame.h"
 
+#include <QFont>
 #include <functional>
 #include <string>
 
@@ -15,13 +17,25 @@ constexpr unsigned ID_INDICATOR_CAPS = 59137;
 constexpr unsigned ID_INDICATOR_NUM = 59138;
 constexpr unsigned ID_INDICATOR_SCRL = 59139;
 
-class CMainStatusBar : public pf::StatusBar
-{
-};
+// Commands of the main frame.
+constexpr unsigned ID_MEASURE_ONLINE_STATISTICS = 22780;
+constexpr unsigned ID_MEASURE_OFFLINE_STATISTICS = 32793;
+constexpr unsigned ID_MEASURE_IO_DATA = 32797;
+constexpr unsigned ID_MEASURE_TRACE = 22772;
+constexpr unsigned ID_MEASURE_TEST_ASSISTANT = 32798;
+constexpr unsigned ID_MEASURE_SAFETY_MONITOR = 32794;
+constexpr unsigned ID_OPTIONS_HARDWARE = 22779;
+constexpr unsigned ID_OPTIONS_STATISTICS = 22774;
+constexpr unsigned ID_OPTIONS_TRACE_TRIGGER = 22775;
+constexpr unsigned ID_OPTIONS_TRACE_REC_FILTER = 22776;
+constexpr unsigned ID_OPTIONS_TRACE_VIEW_FILTER = 22777;
+constexpr unsigned ID_OPTIONS_TRIGGER_OUTPUT = 22778;
+constexpr unsigned ID_OPTIONS_TRIGGER_POINT = 22781;
+constexpr unsigned ID_TESTPROTOCOL_EDIT = 22785;
 
 class CMainFrame : public pf::MdiFrame, public CMainFrameData
 {
-public:
+  public:
     CMainFrame();
     ~CMainFrame() override;
 
@@ -31,27 +45,69 @@ public:
     void OnTimer(unsigned nId) override;
     void OnInitMenuPopup(QMenu* pMenu) override;
 
-    // Asks about unsaved statistics (40073) and an unsaved trace (40046);
-    // false when the user cancelled.
+    // Measure menu.
+    void OnOnlineStatistics();
+    void OnOfflineStatistics();
+    void OnUpdateOfflineStatistics(pf::CmdUI& ui);
+    void OnIoData();
+    void OnMeasureTrace();
+    void OnTestAssistant();
+    void OnUpdateTestAssistant(pf::CmdUI& ui);
+    void OnSafetyMonitor();
+    void OnUpdateSafetyMonitor(pf::CmdUI& ui);
+    // Options menu.
+    void OnOptionsHardware();
+    void OnOptionsStatistics();
+    void OnOptionsTraceTrigger();
+    void OnOptionsTraceRecFilter();
+    void OnOptionsTraceViewFilter();
+    void OnOptionsTriggerOutput();
+    void OnOptionsTriggerPoint();
+    // File menu.
+    void OnTestprotocolEdit();
+    void OnFileNew();
+
+    // Runs the online statistics sheet (timed for the test assistant) and
+    // returns its result: 0 when not connected, 3 when a sheet already runs.
+    int OpenStatisticsSheet(bool bTimedRun = false, uint32_t nSeconds = 0);
+
+    // The questions about unsaved statistics (40073) and an unsaved trace
+    // (40046); false when the action must stop (Cancel, or Yes and a save
+    // that did not write its file).
     bool AskSaveStatistics();
     bool AskSaveTrace();
-    // Repaints the status bar (mode 1, 2 or 3).
+    // The program's error box with string 114.
+    void ShowNotConnected();
+    // Repaints the status bar: 2 initialise, 1 tick, 3 spinner step.
     void UpdateStatusBar(int nMode);
-    void OnFileNew();
+
+    // The trace's Save As of the file commands: true when the file was
+    // written. Empty: there is nothing to save through, so nothing is saved.
+    std::function<bool()> m_fnTraceSaveAs;
 
     // Waits, still processing events, until the connect no longer runs.
     void WaitForConnect();
     // Whether the search dialog runs (the connect window sets it).
     std::function<bool()> m_fnSearchDialogRunning;
 
+    // The timed run of the running statistics sheet, for the status bar.
+    bool StatisticsSheetTimedRun() const { return m_pStatisticsSheet != nullptr && m_bSheetTimedRun; }
+
     // The device search dialog of the start-up connect.
     CDeviceSearchDlg m_dlgSearch{nullptr, this};
     CMainStatusBar m_wndStatusBar;
     pf::ToolBar m_wndToolBar;
+    QFont m_fontStatus;
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+
+  private:
+    void RegisterCommands();
+
+    bool m_bSheetTimedRun = false;
+    uint32_t m_nSheetRunSeconds = 0;
 };
 
 CMainFrame* GetMainFrame();

@@ -25,14 +25,14 @@ QFont MakeStatusFont()
 // Paints the drawn texts above the panes and lets the mouse through.
 class CMainStatusBar::CDrawLayer : public QWidget
 {
-public:
+  public:
     explicit CDrawLayer(CMainStatusBar* pBar) : QWidget(pBar), m_pBar(pBar)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -49,7 +49,7 @@ protected:
         }
     }
 
-private:
+  private:
     CMainStatusBar* m_pBar;
 };
 

@@ -18,7 +18,7 @@ QFont MakeStatusFont();
 
 class CMainStatusBar : public pf::StatusBar
 {
-public:
+  public:
     explicit CMainStatusBar(QWidget* pParent = nullptr);
 
     // Creates the text control over the bar; -1 on failure.
@@ -37,10 +37,10 @@ public:
     // The message of pane 0, as the text control shows it.
     const QString& MessageText() const { return m_strMessage; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     class CDrawLayer;
     friend class CDrawLayer;
     void PlaceTextControl();

@@ -10,5 +10,6 @@ constexpr int MESSAGE_ICON_POS = 10;
 inline void DrawMessageIcon(QPainter& painter, const QWidget& dialog, QStyle::StandardPixmap icon)
 {
     const int nSize = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
-    painter.drawPixmap(MESSAGE_ICON_POS, MESSAGE_ICON_POS, dialog.style()->standardIcon(icon, nullptr, &dialog).pixmap(nSize, nSize));
+    painter.drawPixmap(MESSAGE_ICON_POS, MESSAGE_ICON_POS,
+                       dialog.style()->standardIcon(icon, nullptr, &dialog).pixmap(nSize, nSize));
 }

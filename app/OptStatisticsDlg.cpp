@@ -31,15 +31,18 @@ bool COptStatisticsDlg::OnInitDialog()
     {
         m_pHoldTime->clear();
         for (uint32_t n = 0; n < HOLD_TIME_ENTRIES; ++n)
-            m_pHoldTime->addItem(QString::fromStdString(HoldTimeText(n)), QVariant::fromValue(g_anHoldTimeSeconds[n]));
+            m_pHoldTime->addItem(QString::fromStdString(HoldTimeText(n)),
+                                 QVariant::fromValue(g_anHoldTimeSeconds[n]));
         m_pHoldTime->setInsertPolicy(QComboBox::NoInsert);
         m_pHoldTime->setCurrentIndex(StoredEntry());
         // Typed text is not a hold time: back to the stored entry at once.
         if (QLineEdit* edit = m_pHoldTime->lineEdit())
-            connect(edit, &QLineEdit::textEdited, this, [this] {
-                m_pHoldTime->setCurrentIndex(StoredEntry());
-                m_pHoldTime->setEditText(m_pHoldTime->itemText(StoredEntry()));
-            });
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this]
+                    {
+                        m_pHoldTime->setCurrentIndex(StoredEntry());
+                        m_pHoldTime->setEditText(m_pHoldTime->itemText(StoredEntry()));
+                    });
     }
 
     auto* pProcessImage = Item<QRadioButton>(IDC_PROCESS_IMAGE_OUTPUT);

@@ -50,14 +50,14 @@ std::string HoldTimeText(uint32_t nEntry);
 
 class COptStatisticsDlg : public pf::Dialog
 {
-public:
+  public:
     explicit COptStatisticsDlg(CMainFrameData& data, QWidget* pParent = nullptr);
     bool OnInitDialog() override;
     void OnOK() override;
 
     QComboBox* HoldTimeList() const { return m_pHoldTime; }
 
-private:
+  private:
     // The entry shown for m_nHoldTimeIndex: the first one when the stored
     // index lies outside the list.
     int StoredEntry() const;

@@ -4,9 +4,7 @@
 
 #include <QPainter>
 
-CQuestionDlg::CQuestionDlg(QWidget* pParent) : pf::Dialog(IDD_QUESTION, pParent)
-{
-}
+CQuestionDlg::CQuestionDlg(QWidget* pParent) : pf::Dialog(IDD_QUESTION, pParent) {}
 
 bool CQuestionDlg::OnInitDialog()
 {

@@ -9,15 +9,15 @@ constexpr unsigned IDD_QUESTION = 158;
 
 class CQuestionDlg : public pf::Dialog
 {
-public:
+  public:
     explicit CQuestionDlg(QWidget* pParent = nullptr);
     void SetText(const std::string& strText) { m_strText = strText; }
     const std::string& GetText() const { return m_strText; }
     bool OnInitDialog() override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     std::string m_strText;
 };
