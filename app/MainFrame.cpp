@@ -147,7 +147,11 @@ CMainFrame::CMainFrame()
     };
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The protocol code must not reach a window that is gone.
+    GetProtocolWindowHooks().OnOfflineStatistics = nullptr;
+}
 
 void CMainFrame::RegisterCommands()
 {

@@ -1,0 +1,597 @@
+#include "app/AboutDlg.h"
+#include "app/CommandWindows.h"
+#include "app/Connect.h"
+#include "app/ErrorMsgDlg.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/MainTimer.h"
+#include "app/OptHardwareDlg.h"
+#include "app/ProgramPath.h"
+#include "app/StatusBarModel.h"
+#include "gui/ModalDriver.h"
+#include "link/ComPort.h"
+#include "link/DevExecute.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "protocol/ProtocolHooks.h"
+#include "sim/AnalyserSim.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* kMissingPort = "/dev/korvane-no-such-port";
+
+// A stand-in for a sheet that runs: only its address is used.
+int g_nSheetStandIn = 0;
+CStatisticsSheet* RunningSheet()
+{
+    return reinterpret_cast<CStatisticsSheet*>(&g_nSheetStandIn);
+}
+
+void SetPort(unsigned nPort, const std::string& path)
+{
+    setenv(("KORVANE_COM" + std::to_string(nPort)).c_str(), path.c_str(), 1);
+}
+
+class MainWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        // A program folder of its own: the language library beside the
+        // program, and the settings file written there at the end.
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_dir.path().toStdString());
+        DevResetForTests();
+        ComResetForTests();
+        SetPort(1, analyser.path());
+        ResetMainTimerForTests();
+        ResetStatusBarForTests();
+        ResetCommandWindows();
+        ResetProtocolWindowHooks();
+        pf::MessageBoxScript::Begin();
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (CMainFrame* f = m_app->GetMainFrame())
+            {
+                f->m_pStatisticsSheet = nullptr;
+                f->m_TestProtocol.m_bStatisticsSaved = 1;
+                f->m_bTraceUnsaved = 0;
+                f->close();
+            }
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        DevResetForTests();
+        ComResetForTests();
+        for (unsigned n = 1; n <= 8; ++n)
+            unsetenv(("KORVANE_COM" + std::to_string(n)).c_str());
+        ResetMainTimerForTests();
+        ResetCommandWindows();
+        ResetProtocolWindowHooks();
+    }
+
+    // The program with its main window; without the automatic connect
+    // unless asked for (the main timer is stopped at once).
+    CMainFrame* Start(bool bAutoConnect = false)
+    {
+        m_app = std::make_unique<CKorvaneApp>();
+        EXPECT_TRUE(m_app->InitInstance());
+        CMainFrame* f = m_app->GetMainFrame();
+        if (f && !bAutoConnect)
+            f->KillTimer(IDT_MAINFRAME);
+        return f;
+    }
+
+    // A window wide enough for the status bar's run times and dT.
+    static void MakeWide(CMainFrame* f)
+    {
+        f->showNormal();
+        f->resize(1600, 700);
+        QApplication::processEvents();
+    }
+
+    static std::vector<std::string> AskedTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : pf::MessageBoxScript::Asked())
+            texts.push_back(r.text);
+        return texts;
+    }
+
+    // Every command window as a stand-in that counts its runs.
+    void RegisterStandIns()
+    {
+        SCommandWindows& w = CommandWindows();
+        w.RunStatisticsSheet = [this](CMainFrame&, const SStatisticsSheetRun& run)
+        {
+            m_runs.push_back(run);
+            return m_nSheetResult;
+        };
+        w.RunIoDataSheet = [this](CMainFrame&) { ++m_nOtherRuns; };
+        w.RunTraceDialog = [this](CMainFrame&) { ++m_nOtherRuns; };
+        w.RunTestAssistant = [this](CMainFrame&, uint32_t& h, uint32_t& m)
+        {
+            h = 0;
+            m = 1;
+            ++m_nOtherRuns;
+            return true;
+        };
+        w.RunTraceTriggerSheet = w.RunTraceViewFilterSheet = w.RunTriggerOutputSheet =
+            w.RunTraceRecFilterSheet = w.RunTriggerPointDialog = [this](CMainFrame&) { ++m_nOtherRuns; };
+        w.bProtocolView = true;
+    }
+
+    static void Click(QWidget* dlg, unsigned nId)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(static_cast<pf::Dialog*>(dlg)->GetDlgItem(nId));
+        ASSERT_NE(b, nullptr) << nId;
+        b->click();
+    }
+
+    QTemporaryDir m_dir;
+    sim::AnalyserSim analyser;
+    std::unique_ptr<CKorvaneApp> m_app;
+    std::vector<SStatisticsSheetRun> m_runs;
+    int m_nSheetResult = 0;
+    int m_nOtherRuns = 0;
+};
+} // namespace
+
+TEST_F(MainWindow, ClosingAsksAboutStatisticsThenTheTraceAndCancelKeepsTheProgramRunning)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->m_TestProtocol.m_bStatisticsSaved = 0;
+    f->m_bTraceUnsaved = 1;
+
+    pf::MessageBoxScript::Begin({pf::IDNO, pf::IDCANCEL});
+    f->close();
+    EXPECT_EQ(AskedTexts(),
+              (std::vector<std::string>{"The data on statistics are not saved yet. Do you want to save?",
+                                        "The data on trace are not saved yet. Do you want to save?"}));
+    for (const auto& r : pf::MessageBoxScript::Asked())
+        EXPECT_EQ(r.buttons, pf::MbButtons::YesNoCancel);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 1u);
+    EXPECT_EQ(f->m_bTraceUnsaved, 1);
+
+    // Now only the trace is asked about; No closes the program.
+    pf::MessageBoxScript::Begin({pf::IDNO});
+    f->close();
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    EXPECT_FALSE(f->isVisible());
+    // The settings were written on the way out.
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "/tolvek.ini"));
+}
+
+TEST_F(MainWindow, YesWithASaveThatWroteNothingStopsTheCloseAndKeepsTheDataUnsaved)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    auto& hooks = GetProtocolWindowHooks();
+    struct Case
+    {
+        std::function<bool()> fnSaveStatistics;
+        std::function<bool()> fnSaveTrace;
+        size_t nAsked;
+        uint32_t bStatisticsSaved;
+        uint8_t bTraceUnsaved;
+        bool bClosed;
+    } cases[] = {
+        {nullptr, nullptr, 1, 0, 1, false},                          // nothing to save through
+        {[] { return false; }, nullptr, 1, 0, 1, false},             // the file dialog was cancelled
+        {[] { return true; }, [] { return false; }, 2, 1, 1, false}, // statistics saved, the trace not
+        {[] { return true; }, [] { return true; }, 2, 1, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        f->m_TestProtocol.m_bStatisticsSaved = 0;
+        f->m_bTraceUnsaved = 1;
+        hooks.SaveDataAs = c.fnSaveStatistics;
+        f->m_fnTraceSaveAs = c.fnSaveTrace;
+        pf::MessageBoxScript::Begin({pf::IDYES, pf::IDYES});
+        f->close();
+        EXPECT_EQ(pf::MessageBoxScript::Asked().size(), c.nAsked);
+        EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, c.bStatisticsSaved);
+        EXPECT_EQ(f->m_bTraceUnsaved, c.bTraceUnsaved);
+        EXPECT_EQ(f->isVisible(), !c.bClosed);
+    }
+}
+
+TEST_F(MainWindow, CommandsWithoutTheirWindowsStayDisabled)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->m_bOfflineStatistics = 1;
+    const unsigned waiting[] = {22780, 32793, 32797, 22772, 32798, 22775, 22776, 22777, 22778, 22781, 22785};
+    f->UpdateAllActions();
+    for (unsigned nId : waiting)
+    {
+        ASSERT_NE(f->CommandAction(nId), nullptr) << nId;
+        EXPECT_FALSE(f->CommandAction(nId)->isEnabled()) << nId;
+    }
+    EXPECT_TRUE(f->CommandAction(22779)->isEnabled()); // Options > Korvane Hardware
+    EXPECT_TRUE(f->CommandAction(22774)->isEnabled()); // Options > Statistics
+
+    RegisterStandIns();
+    f->UpdateAllActions();
+    for (unsigned nId : waiting)
+        EXPECT_TRUE(f->CommandAction(nId)->isEnabled()) << nId;
+    // The safety monitor is offered by the trace list only.
+    pf::CmdUI safety(ID_MEASURE_SAFETY_MONITOR);
+    EXPECT_TRUE(f->UpdateCommand(safety));
+    EXPECT_FALSE(safety.m_bEnabled);
+    // Offline statistics only with loaded statistics and no sheet running.
+    f->m_bOfflineStatistics = 0;
+    f->UpdateAllActions();
+    EXPECT_FALSE(f->CommandAction(32793)->isEnabled());
+    f->m_bOfflineStatistics = 1;
+    f->m_pStatisticsSheet = RunningSheet();
+    f->UpdateAllActions();
+    EXPECT_FALSE(f->CommandAction(32793)->isEnabled());
+    f->m_pStatisticsSheet = nullptr;
+}
+
+TEST_F(MainWindow, MeasurementCommandsRefuseWithTheErrorBoxWhileNotConnected)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    RegisterStandIns();
+    f->m_bConnected = 0;
+    for (unsigned nId : {22772u, 32797u, 22780u})
+    {
+        std::string strText;
+        std::string strTitle;
+        ModalDriver driver({[&](QWidget* w)
+                            {
+                                auto* dlg = dynamic_cast<CErrorMsgDlg*>(w);
+                                ASSERT_NE(dlg, nullptr);
+                                strText = dlg->GetDlgItemText(IDC_MESSAGE_TEXT);
+                                strTitle = w->windowTitle().toStdString();
+                                Click(w, 1);
+                            }});
+        f->DispatchCommand(nId);
+        EXPECT_EQ(driver.Handled(), 1) << nId;
+        EXPECT_EQ(strText, "Unable to open this COM Port") << nId;
+        EXPECT_EQ(strTitle, "Korvane") << nId;
+    }
+    EXPECT_TRUE(m_runs.empty());
+    EXPECT_EQ(m_nOtherRuns, 0);
+    // Nothing was sent to the analyser: the firmware check needs a connection.
+    EXPECT_EQ(analyser.requestCount(), 0u);
+}
+
+TEST_F(MainWindow, OnlineStatisticsWhileASheetRunsReturnsSilently)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    RegisterStandIns();
+    f->m_bConnected = 1;
+    f->m_pStatisticsSheet = RunningSheet();
+    ModalDriver driver({[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
+    f->DispatchCommand(22780);
+    QApplication::processEvents();
+    EXPECT_EQ(driver.Handled(), 0);
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+    EXPECT_TRUE(m_runs.empty());
+    EXPECT_EQ(f->OpenStatisticsSheet(), 3);
+    f->m_pStatisticsSheet = nullptr;
+}
+
+TEST_F(MainWindow, OnlineStatisticsEndedWithOkTakesTheRecordIntoTheTestProtocol)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    RegisterStandIns();
+    f->m_bConnected = 1;
+    m_nSheetResult = pf::IDOK;
+    f->m_nDataexchange = 0x6;
+    f->DispatchCommand(22780);
+    ASSERT_EQ(m_runs.size(), 1u);
+    EXPECT_FALSE(m_runs[0].bOffline);
+    EXPECT_FALSE(m_runs[0].bTimedRun);
+    EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u);
+    EXPECT_EQ(f->m_StatisticRecord.Dataexchange, 0x6u);
+    EXPECT_EQ(f->m_TestProtocol.m_Record.Dataexchange, 0x6u);
+    // The firmware check read the identity: "2.20" is the full level.
+    EXPECT_EQ(f->m_nFirmwareLevel, 2);
+    EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+}
+
+TEST_F(MainWindow, OfflineStatisticsRunWithInfiniteHoldAndTheStoredFirmwareLevel)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    RegisterStandIns();
+    f->m_bOfflineStatistics = 1;
+    f->m_nHoldTime = 2;
+    f->m_nFirmwareLevel = 1;
+    std::snprintf(f->m_StatisticRecord.HardwareVersion, sizeof f->m_StatisticRecord.HardwareVersion,
+                  "1.05 7");
+    uint32_t nHoldDuringRun = 0;
+    int nLevelDuringRun = -1;
+    CommandWindows().RunStatisticsSheet = [&](CMainFrame& frame, const SStatisticsSheetRun& run)
+    {
+        EXPECT_TRUE(run.bOffline);
+        nHoldDuringRun = frame.m_nHoldTime;
+        nLevelDuringRun = frame.m_nFirmwareLevel;
+        return 2;
+    };
+    f->DispatchCommand(32793);
+    EXPECT_EQ(nHoldDuringRun, 0xFFFFFFFFu);
+    EXPECT_EQ(nLevelDuringRun, 0);
+    EXPECT_EQ(f->m_nHoldTime, 2u);
+    EXPECT_EQ(f->m_nFirmwareLevel, 1);
+    EXPECT_EQ(analyser.requestCount(), 0u);
+}
+
+TEST_F(MainWindow, ATimedRunThatRanOutOpensTheTestProtocolAndShowsItsTimesOnTheStatusBar)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    RegisterStandIns();
+    f->m_bConnected = 1;
+    f->m_bStatisticsHold = 1;
+    f->m_TestProtocol.m_strLabelStart = "Start of measuring";
+    f->m_TestProtocol.m_strLabelMeasuringTime = "Measuring Time";
+    f->m_TestProtocol.m_strLabelStop = "Stop of measuring";
+    MakeWide(f);
+    std::vector<SBarText> drawn;
+    CommandWindows().RunStatisticsSheet = [&](CMainFrame& frame, const SStatisticsSheetRun& run)
+    {
+        m_runs.push_back(run);
+        frame.m_pStatisticsSheet = RunningSheet();
+        frame.m_nStartTime = 1089886830;
+        frame.m_nMeasuringTime = 5;
+        frame.UpdateStatusBar(1);
+        drawn = frame.m_wndStatusBar.DrawnTexts();
+        frame.m_pStatisticsSheet = nullptr;
+        return 4; // the time ran out
+    };
+    f->DispatchCommand(32798);
+    ASSERT_EQ(m_runs.size(), 1u);
+    EXPECT_TRUE(m_runs[0].bTimedRun);
+    EXPECT_EQ(m_runs[0].nRunSeconds, 60u);
+    EXPECT_EQ(f->m_nTestHours, 0u);
+    EXPECT_EQ(f->m_nTestMinutes, 1u);
+    EXPECT_EQ(f->m_bStatisticsHold, 0);
+    EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u);
+    EXPECT_NE(f->m_pProtocolFrame, nullptr);
+    // The bar is wide enough: the run's three texts.
+    bool bStart = false, bTime = false, bStop = false;
+    for (const auto& t : drawn)
+    {
+        bStart = bStart || t.text.rfind("Start of measuring: ", 0) == 0;
+        bTime = bTime || t.text == "Measuring Time:   0000:00:05   ";
+        bStop = bStop || t.text.rfind("Stop of measuring: ", 0) == 0;
+    }
+    EXPECT_TRUE(bStart && bTime && bStop) << drawn.size();
+}
+
+TEST_F(MainWindow, HardwareOptionsWithASilentAnalyserShowsNoAnalyser)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->m_bConnected = 1;
+    analyser.injectFault(sim::Fault::Silence);
+    QStringList ports;
+    QStringList bauds;
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            auto* dlg = dynamic_cast<COptHardwareDlg*>(w);
+                            ASSERT_NE(dlg, nullptr);
+                            EXPECT_EQ(w->windowTitle().toStdString(), "Options Korvane");
+                            for (int i = 0; i < dlg->PortList()->count(); ++i)
+                                ports << dlg->PortList()->itemText(i);
+                            for (int i = 0; i < dlg->BaudList()->count(); ++i)
+                                bauds << dlg->BaudList()->itemText(i);
+                            EXPECT_EQ(dlg->PortList()->currentIndex(), 0);
+                            Click(w, 1);
+                        }});
+    f->DispatchCommand(22779);
+    EXPECT_EQ(ports, (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
+    EXPECT_EQ(bauds, QStringList{"115200"});
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{"No Analyser"});
+    EXPECT_EQ(f->m_bConnected, 0u);
+    EXPECT_EQ(f->m_nAnalyserState, AST_NO_ANSWER);
+}
+
+TEST_F(MainWindow, HardwareGetPropertiesReadsTheIdentityAndCancelRestoresThePort)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    SetPort(1, kMissingPort);
+    SetPort(2, analyser.path());
+    ASSERT_EQ(m_app->GetComPort(), 1u);
+    std::string strName, strVersion, strDatecode, strFeatures;
+    uint32_t nPortDuringRun = 0;
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            auto* dlg = dynamic_cast<COptHardwareDlg*>(w);
+                            ASSERT_NE(dlg, nullptr);
+                            dlg->PortList()->setCurrentIndex(1); // COM2
+                            Click(w, IDC_GET_PROPERTIES);
+                            nPortDuringRun = m_app->GetComPort();
+                            RepeatLater(
+                                [dlg, &strName, &strVersion, &strDatecode, &strFeatures](bool)
+                                {
+                                    strName = dlg->GetDlgItemText(IDC_IDENT_NAME);
+                                    if (strName.empty())
+                                        return false;
+                                    strVersion = dlg->GetDlgItemText(IDC_IDENT_VERSION);
+                                    strDatecode = dlg->GetDlgItemText(IDC_IDENT_DATECODE);
+                                    strFeatures = dlg->GetDlgItemText(IDC_IDENT_FEATURES);
+                                    static_cast<QDialog*>(dlg)->reject();
+                                    return true;
+                                },
+                                10000);
+                        }});
+    f->DispatchCommand(22779);
+    EXPECT_EQ(nPortDuringRun, 2u);
+    EXPECT_EQ(strName, "Korvane");
+    EXPECT_EQ(strVersion, "2.20 1001");
+    EXPECT_EQ(strDatecode, "2006/04/12");
+    EXPECT_EQ(strFeatures, "SAFETY");
+    // Cancel: the port from before; the identify then fails on it, which the
+    // driver reports itself, and the program counts as not connected.
+    EXPECT_EQ(m_app->GetComPort(), 1u);
+    EXPECT_EQ(m_app->GetComPortIndex(), 0u);
+    auto asked = pf::MessageBoxScript::Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "COM Port open");
+    EXPECT_EQ(asked[0].text, "Unable to open this COM Port");
+    EXPECT_TRUE(asked[0].topmost);
+    EXPECT_EQ(f->m_bConnected, 0u);
+    EXPECT_EQ(f->m_nAnalyserState, AST_LINK_ERROR);
+}
+
+TEST_F(MainWindow, HardwareOkKeepsTheChosenPortAndAPortIndexOutsideTheListSelectsTheFirst)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->SetComPortIndex(11);
+    f->SetComPort(3);
+    SetPort(1, analyser.path());
+    int nShown = -1;
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            auto* dlg = dynamic_cast<COptHardwareDlg*>(w);
+                            ASSERT_NE(dlg, nullptr);
+                            nShown = dlg->PortList()->currentIndex();
+                            Click(w, 1);
+                        }});
+    f->DispatchCommand(22779);
+    EXPECT_EQ(nShown, 0);
+    EXPECT_EQ(m_app->GetComPort(), 1u);
+    EXPECT_EQ(m_app->GetComPortIndex(), 0u);
+    EXPECT_EQ(f->m_bConnected, 1u); // the analyser on COM1 answered
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
+
+TEST_F(MainWindow, AboutShowsTheIdentityOnlyWhenConnected)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    for (bool bConnected : {false, true})
+    {
+        f->m_bConnected = bConnected;
+        analyser.clearLog();
+        std::string strName = "unset";
+        std::string strTitle;
+        ModalDriver driver({[&](QWidget* w)
+                            {
+                                auto* dlg = dynamic_cast<CAboutDlg*>(w);
+                                ASSERT_NE(dlg, nullptr);
+                                strTitle = w->windowTitle().toStdString();
+                                RepeatLater(
+                                    [dlg, &strName, bConnected](bool bLast)
+                                    {
+                                        strName = dlg->GetDlgItemText(IDC_IDENT_NAME);
+                                        // Without an analyser: a few ticks go by and nothing shows.
+                                        if ((bConnected && !strName.empty()) || (!bConnected && bLast))
+                                        {
+                                            static_cast<QDialog*>(dlg)->accept();
+                                            return true;
+                                        }
+                                        return false;
+                                    },
+                                    bConnected ? 10000 : 700);
+                            }});
+        f->DispatchCommand(57664);
+        EXPECT_EQ(strTitle, "About Korvane");
+        if (bConnected)
+            EXPECT_EQ(strName, "Korvane");
+        else
+        {
+            EXPECT_EQ(strName, "");
+            EXPECT_EQ(analyser.requestCount(), 0u);
+        }
+    }
+}
+
+TEST_F(MainWindow, StatusBarShowsThePortAndTheSpinnerMovesOnAnswers)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    MakeWide(f);
+    SBarRect rcPane3 = f->m_wndStatusBar.PaneRect(3);
+    ASSERT_GT(rcPane3.Width(), 0);
+    ResetStatusBarForTests();
+    f->UpdateStatusBar(1);
+    const auto& drawn = f->m_wndStatusBar.DrawnTexts();
+    bool bCom = false;
+    for (const auto& t : drawn)
+        bCom = bCom || (t == SBarText{rcPane3.left + 1, rcPane3.top + 1, "COM1"});
+    EXPECT_TRUE(bCom);
+
+    // The trace list with a selected row: dT left of pane 3.
+    f->m_nActiveViews = 1;
+    f->m_dDeltaTime = 1.5;
+    for (int i = 0; i < 5; ++i)
+        f->UpdateStatusBar(1);
+    bool bDelta = false;
+    for (const auto& t : f->m_wndStatusBar.DrawnTexts())
+        bDelta = bDelta || t.text == "dT = 1.500 ms             ";
+    EXPECT_TRUE(bDelta);
+
+    SBarRect rcInfo = f->m_wndStatusBar.PaneRect(f->m_nInfoPane);
+    f->UpdateStatusBar(3);
+    bool bSpin = false;
+    for (const auto& t : f->m_wndStatusBar.DrawnTexts())
+        bSpin = bSpin || (t == SBarText{rcInfo.left + 1, rcInfo.top + 1, " | "});
+    EXPECT_TRUE(bSpin);
+
+    // A picture for the reviewer.
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    QImage shot = f->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(KORVANE_TEST_OUTPUT "/main_window.png"));
+}
+
+TEST_F(MainWindow, StartUpConnectsAndOpensTheOnlineStatisticsWhileTheTimerGoesOn)
+{
+    analyser.withModel([](sim::Model& m) { m.statisticsRunning = true; });
+    RegisterStandIns();
+    bool bSearchShown = false;
+    ModalDriver driver({[&](QWidget* w) { bSearchShown = dynamic_cast<CDeviceSearchDlg*>(w) != nullptr; }});
+    bool bLevelsWhileOpen = false;
+    CommandWindows().RunStatisticsSheet = [&](CMainFrame& frame, const SStatisticsSheetRun& run)
+    {
+        m_runs.push_back(run);
+        // The main timer keeps deriving the error levels while the sheet shows.
+        frame.m_nDataexchangeSeen = 1;
+        bLevelsWhileOpen = WaitUntil([&frame] { return frame.m_anDifFlag[0] == 2; }, 3000);
+        return 2;
+    };
+    CMainFrame* f = Start(true);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WaitUntil([this] { return !m_runs.empty(); }, 20000));
+    EXPECT_TRUE(bSearchShown);
+    EXPECT_TRUE(bLevelsWhileOpen);
+    EXPECT_EQ(f->m_nAnalyserState, AST_STATISTICS);
+    EXPECT_EQ(f->m_bConnected, 1u);
+    // Once only.
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(m_runs.size(), 1u);
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
