@@ -38,7 +38,7 @@ constexpr int kTimedRunOver = 4;
 int DriverMessage(const char* pszText, const char* pszCaption, unsigned nFlags)
 {
     return pf::MessageBox(pszText ? pszText : "", pszCaption ? pszCaption : "", pf::MbButtons::Ok,
-                          pf::MbIcon::Stop, (nFlags & DEV_MB_TOPMOST) != 0);
+                          pf::MbIcon::None, (nFlags & DEV_MB_TOPMOST) != 0);
 }
 
 // Values of the data store that go into the driver's requests.
@@ -504,8 +504,6 @@ void CMainFrame::OnOptionsHardware()
         COptHardwareDlg dlg(*this, GetKorvaneApp(), this);
         dlg.DoModal();
     }
-    // The identify runs on this thread: it must not count as cancelled.
-    m_bSearchActive = 1;
     if (ConnectAnalyser())
     {
         switch (m_nAnalyserState.load())
