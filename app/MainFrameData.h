@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pf
@@ -38,6 +39,66 @@ public:
     uint32_t GetComPort() const { return m_nComPort; }
     void SetComPortIndex(uint32_t nIndex) { m_nComPortIndex = nIndex; }
     uint32_t GetComPortIndex() const { return m_nComPortIndex; }
+
+    // The statistics record and the live statistics (protocol/StatisticRecordOps.cpp).
+    void StoreStatisticsRecord();
+    void RestoreStatisticsRecord();
+    void ClearStatistics();
+    std::string FormatMeasuringTime(bool bOffline) const;
+    // Lines of a multi-line text, separated by CR LF (protocol/TextLines.cpp).
+    static int CountTextLines(std::string strText);
+    static std::string GetTextLine(std::string strText, int nLine);
+
+    // Condition codec: the applied conditions in the analyser's settings
+    // images (trace/ConditionCodec.cpp).
+    static void EncodeCondition(uint8_t* pMask64, uint8_t* pTypeBits, const uint32_t anSlaveMask[3],
+                                uint16_t nReqTypes);
+    static void DecodeCondition(const uint8_t* pMask64, const uint8_t* pTypeBits, uint32_t anSlaveMask[3],
+                                uint16_t& nReqTypes);
+    void EncodeSettingsBlock(uint8_t* pBlock, uint8_t nKind, uint8_t nLevel);
+    void DecodeSettingsBlock(const uint8_t* pBlock, uint8_t nKind, uint8_t nLevel);
+    void BuildConditionTables(uint8_t nKind, uint8_t nLevel);
+    static uint16_t MapRequestCode(uint8_t nType, uint8_t nAddress, uint8_t nValue);
+    bool TestSlaveBit(uint8_t nAddress, uint8_t nKind, uint8_t nLevel) const;
+    bool TestDataBit(uint8_t nValue, uint8_t nKind, uint8_t nLevel) const;
+    // Every image from the applied conditions (settings block, the three
+    // tables' codes, the old-format images).
+    void RebuildConditionImages();
+    // The six table images cleared whole, headers included.
+    void ClearConditionTables();
+    // The six old trigger records with their tail and the old record filter
+    // from the applied conditions, and back.
+    void EncodeOldConditionImages();
+    void DecodeOldConditionImages();
+
+    // Settings file "tolvek.ini" beside the program (app/SettingsFile.cpp).
+    static std::string GetIniPath();
+    void LoadSettings();
+    void SaveSettings();
+    // Loads a statistics or test-protocol file into the test-protocol object;
+    // the settings load uses it for "default.stx". Empty until the protocol
+    // files are wired in.
+    std::function<void(const std::string&)> m_fnLoadProtocolFile;
+
+    // Trace file (.trc, trace/TraceFile.cpp). Writer and readers report their
+    // own failures and return whether they succeeded; a failed load changes
+    // nothing. GetTraceFileVersion gives -1 for a file that cannot be opened.
+    bool WriteTraceFile(std::string strPath);
+    static int8_t GetTraceFileVersion(const std::string& strPath);
+    bool LoadTraceFile(std::string strPath);
+    bool ReadTraceFileV0(std::string strPath);
+    bool ReadTraceFileV1(std::string strPath);
+    bool ReadTraceFileV2(std::string strPath);
+    bool ReadTraceFileV3(std::string strPath);
+    // Window-side services of the trace file loader, wired by the
+    // application; empty ones do nothing.
+    std::function<void()> m_fnCloseSafetyMonitor;
+    std::function<void()> m_fnCloseProtocolWindow;
+    std::function<void(int64_t)> m_fnSetGotoPosition;                // the application's go-to position
+    std::function<void(const std::string&)> m_fnAddRecentTrace;      // to the front of its own recent-file list
+    std::function<void(const std::string&)> m_fnRemoveRecentTrace;  // drop a path that cannot be opened
+    std::function<void()> m_fnWriteRecentTraceList;                  // to the profile at once
+    std::function<void(bool)> m_fnWaitCursor;                        // on while reading or writing
 
     pf::MdiChildFrame* m_pTraceFrame = nullptr;
     HeapArray<std::string, 256002> m_astrRowText;

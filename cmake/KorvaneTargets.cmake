@@ -6,17 +6,22 @@
 #   korvane_gui       the program's windows, on korvane_platform
 # and the executable korvane on top.
 
+# korvane_base: the string table and the message-box front end, needed by logic
+# and windows alike; standard library only.
+add_library(korvane_base STATIC ${CMAKE_SOURCE_DIR}/app/StringTable.cpp ${CMAKE_SOURCE_DIR}/platform/MessageBox.cpp)
+target_include_directories(korvane_base PUBLIC ${CMAKE_SOURCE_DIR})
+
 add_library(korvane_link STATIC)
 target_include_directories(korvane_link PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(korvane_link PUBLIC Threads::Threads)
 
 add_library(korvane_logic STATIC)
 target_include_directories(korvane_logic PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(korvane_logic PUBLIC korvane_link LibXml2::LibXml2)
+target_link_libraries(korvane_logic PUBLIC korvane_base korvane_link LibXml2::LibXml2)
 
 add_library(korvane_platform STATIC)
 target_include_directories(korvane_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(korvane_platform PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::Svg Qt6::UiTools ${CMAKE_DL_LIBS})
+target_link_libraries(korvane_platform PUBLIC korvane_base Qt6::Widgets Qt6::PrintSupport Qt6::Svg Qt6::UiTools ${CMAKE_DL_LIBS})
 
 add_library(korvane_gui STATIC)
 target_include_directories(korvane_gui PUBLIC ${CMAKE_SOURCE_DIR})

@@ -18,7 +18,8 @@ function(korvane_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    KORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    KORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30

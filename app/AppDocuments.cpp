@@ -1,0 +1,91 @@
+#include "app/AppDocuments.h"
+#include "app/MainFrameData.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cctype>
+#include <sys/stat.h>
+
+namespace
+{
+// A view that shows its window's title until its own content exists.
+class CPlainView : public pf::View
+{
+public:
+    explicit CPlainView(const QString& text)
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+};
+} // namespace
+
+namespace
+{
+// The extension decides, in any case; the path itself keeps its case, since
+// file names here are case-sensitive.
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+} // namespace
+
+bool CTraceDoc::OnOpenDocument(const std::string& path)
+{
+    CMainFrameData* data = GetMainData();
+    struct stat st{};
+    if (!data || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+        return false;
+    }
+    data->m_strFileFolder = path;
+    std::string ext = LowerExtension(path);
+    if (ext == "trc")
+    {
+        if (!data->LoadTraceFile(path))
+        {
+            // The reader reports damaged files itself; one it could not open
+            // at all is reported here.
+            if (CMainFrameData::GetTraceFileVersion(path) < 0)
+                pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok,
+                               pf::MbIcon::Exclamation);
+            return false;
+        }
+        return true;
+    }
+    if (ext == "stx" || ext == "ptx" || ext == "ptc")
+        OpenProtocolFileByExtension(*data, path, ext);
+    return false;
+}
+
+pf::View* CreateTraceListView()
+{
+    return new CPlainView(QString::fromStdString(pf::LoadString(40027)));
+}
+
+pf::View* CreateSafetyMonitorView()
+{
+    return new CPlainView(QString::fromStdString(pf::LoadString(40102)));
+}
+
+pf::View* CreateProtocolView()
+{
+    return new CPlainView(QString());
+}
+
+void ShowAboutDialog()
+{
+    pf::MessageBox(pf::LoadString(128), "", pf::MbButtons::Ok, pf::MbIcon::Information);
+}
+
+void OpenProtocolFileByExtension(CMainFrameData& /*data*/, const std::string& /*path*/, const std::string& /*ext*/)
+{
+}

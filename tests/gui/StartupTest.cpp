@@ -1,0 +1,247 @@
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/ProgramPath.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/Resources.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RunResult
+{
+    int nExit;
+    std::string strErr;
+};
+
+// Runs a copy of the real program from a folder of its own.
+RunResult RunProgramIn(const QString& folder, const QStringList& extraEnv = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KORVANE_MESSAGES", "stderr");
+    env.insert("XDG_CONFIG_HOME", folder + "/config");
+    for (const QString& kv : extraEnv)
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(env);
+    p.start(folder + "/korvane", {});
+    EXPECT_TRUE(p.waitForFinished(20000)) << "the program kept running";
+    if (p.state() != QProcess::NotRunning)
+    {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
+}
+
+class StartupFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        SetProgramFolderForTests(KORVANE_BIN_DIR);
+        pf::MessageBoxScript::Begin();
+    }
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (CMainFrame* f = m_app->GetMainFrame())
+                f->close();
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+    }
+    CMainFrame* Start()
+    {
+        m_app = std::make_unique<CKorvaneApp>();
+        EXPECT_TRUE(m_app->InitInstance());
+        return m_app->GetMainFrame();
+    }
+    QTemporaryDir m_config;
+    std::unique_ptr<CKorvaneApp> m_app;
+};
+} // namespace
+
+TEST(Startup, WithoutTheLanguageLibraryShowsTheTwoLanguageMessageAndEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(KORVANE_BIN_DIR "/korvane", dir.path() + "/korvane"));
+    RunResult r = RunProgramIn(dir.path());
+    EXPECT_NE(r.nExit, 0);
+    EXPECT_NE(r.strErr.find("English: Unable to load 'ressourcen.dll'\n"), std::string::npos) << r.strErr;
+    EXPECT_NE(r.strErr.find("Deutsch: 'ressourcen.dll' konnte nicht geladen werden!"), std::string::npos);
+}
+
+TEST(Startup, ADamagedLanguageLibraryGetsTheSameMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(KORVANE_BIN_DIR "/korvane", dir.path() + "/korvane"));
+    QFile junk(dir.path() + "/ressourcen.so");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a library");
+    junk.close();
+    RunResult r = RunProgramIn(dir.path());
+    EXPECT_NE(r.nExit, 0);
+    EXPECT_NE(r.strErr.find("Unable to load 'ressourcen.dll'"), std::string::npos) << r.strErr;
+}
+
+TEST(Startup, WithoutTheXmlParserShowsItsMessageFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(KORVANE_BIN_DIR "/korvane", dir.path() + "/korvane"));
+    RunResult r = RunProgramIn(dir.path(), {"KORVANE_XML_LIBRARY=libkorvane-no-such-parser.so"});
+    EXPECT_NE(r.nExit, 0);
+    EXPECT_NE(r.strErr.find("English: \nThis function requires Microsoft XML V3!\n____________\n\nDeutsch: \n"
+                            "Diese Funktion benötigt Microsoft XML V3!"),
+              std::string::npos)
+        << r.strErr;
+    // The language library is not even looked at.
+    EXPECT_EQ(r.strErr.find("ressourcen"), std::string::npos);
+}
+
+TEST_F(StartupFixture, MainWindowHasFivePanesMenusAndAcceleratorsFromTheLibrary)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(pf::LanguageLibraryLoaded());
+    EXPECT_EQ(pf::ResourceRoot(), ":/lang");
+    EXPECT_TRUE(f->isMaximized());
+
+    ASSERT_EQ(f->m_wndStatusBar.GetCount(), 5);
+    const unsigned ids[] = {0, 59137, 59138, 59139, 40023};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f->m_wndStatusBar.GetItemID(i), ids[i]);
+    EXPECT_EQ(f->m_nInfoPane, 4);
+    EXPECT_GT(f->m_wndToolBar.ButtonCount(), 0);
+
+    QStringList titles;
+    for (QAction* a : f->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Measure", "&Options", "&Window", "&Help"}));
+
+    struct Accel
+    {
+        unsigned id;
+        const char* keys;
+    } accels[] = {{22780, "Ctrl+S"}, {22772, "Ctrl+T"}, {22775, "Ctrl+G"}, {22785, "Ctrl+E"}};
+    for (const auto& a : accels)
+    {
+        QAction* act = f->CommandAction(a.id);
+        ASSERT_NE(act, nullptr) << a.id;
+        EXPECT_TRUE(act->shortcuts().contains(QKeySequence(a.keys))) << a.id;
+    }
+
+    // Items without a handler on the command route are disabled.
+    f->UpdateAllActions();
+    EXPECT_TRUE(f->CommandAction(57600)->isEnabled());  // File New: the application's
+    EXPECT_TRUE(f->CommandAction(57664)->isEnabled());  // About
+    EXPECT_FALSE(f->CommandAction(32797)->isEnabled()); // I/O Data: comes with its window
+}
+
+TEST_F(StartupFixture, RecentFilesShowUpToTheFirstEmptyEntryAndEachOpensItsOwn)
+{
+    pf::Profile::WriteString("Korvane", "file1", "/nonexistent/first.trc");
+    pf::Profile::WriteString("Korvane", "file2", "/nonexistent/second.trc");
+    pf::Profile::WriteString("Korvane", "file3", "");
+    pf::Profile::WriteString("Korvane", "file4", "/nonexistent/fourth.trc");
+    pf::Profile::Sync();
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+
+    QMenu* file = f->TopMenu(0);
+    ASSERT_NE(file, nullptr);
+    f->OnInitMenuPopup(file);
+    QStringList recent;
+    for (QAction* a : file->actions())
+    {
+        unsigned id = a->property("cmdId").toUInt();
+        if (id >= 57616 && id <= 57619)
+            recent << a->text();
+    }
+    ASSERT_EQ(recent.size(), 2) << recent.join("|").toStdString();
+    EXPECT_TRUE(recent[0].endsWith("first.trc"));
+    EXPECT_TRUE(recent[1].endsWith("second.trc"));
+
+    // Each command opens its own entry (a missing file is reported by path).
+    for (unsigned k : {1u, 0u})
+    {
+        pf::MessageBoxScript::Begin();
+        f->DispatchCommand(57616 + k);
+        auto asked = pf::MessageBoxScript::Asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].text.find(k == 0 ? "first.trc" : "second.trc"), std::string::npos) << asked[0].text;
+    }
+}
+
+TEST_F(StartupFixture, ACommandLineThatCannotBeOpenedLeavesTheProgramRunning)
+{
+    m_app = std::make_unique<CKorvaneApp>();
+    m_app->SetCommandLine("\"/nonexistent/folder/\"");
+    EXPECT_TRUE(m_app->InitInstance());
+    ASSERT_NE(m_app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+}
+
+TEST_F(StartupFixture, AnUnwritableProfileStartsAndSaysSoAtExit)
+{
+    // The configuration folder is a plain file: nothing can be written below it.
+    QFile blocker(m_config.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", (m_config.path() + "/blocked").toUtf8());
+    pf::Profile::SetRegistryKey("Korvane", "Korvane");
+
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    m_app->AddToRecentTraceList("/tmp/some.trc");
+    f->close();
+    pf::MessageBoxScript::Begin();
+    m_app->ExitInstance();
+    m_app.reset();
+    auto asked = pf::MessageBoxScript::Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("could not be saved"), std::string::npos);
+}
+
+TEST_F(StartupFixture, OpeningATraceFileLoadsItShowsAWindowAndRemembersIt)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QTemporaryDir dir;
+    // Upper-case extension: the extension decides in any case, the path keeps its own.
+    std::string path = (dir.path() + "/Line3.TRC").toStdString();
+    f->m_nRawTraceCount = 3;
+    for (uint8_t i = 0; i < 3; ++i)
+        f->m_aRawTrace[i] = SRawTraceWord{{uint8_t(0x80 | (i + 1) << 1), 0x0F, 0x10, 0x20}};
+    ASSERT_TRUE(f->WriteTraceFile(path));
+    f->m_nRawTraceCount = 0;
+    f->m_aRawTrace[1] = SRawTraceWord{};
+
+    pf::MessageBoxScript::Begin();
+    ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+    EXPECT_EQ(f->m_nRawTraceCount, 3u);
+    EXPECT_EQ(f->m_aRawTrace[1].abByte[0], 0x84);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+    EXPECT_EQ(f->m_strFileFolder, path);
+    ASSERT_NE(m_app->RecentTraceList(), nullptr);
+    EXPECT_EQ((*m_app->RecentTraceList())[0], path);
+
+    // A statistics file never becomes a trace window.
+    EXPECT_EQ(m_app->OpenDocumentFile((dir.path() + "/missing.stx").toStdString()), nullptr);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+}
