@@ -21,6 +21,8 @@ CMainFrame::CMainFrame()
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_APP_EXIT, [this] { CloseFrame(); });
 
+    WireLinkAndFiles();
+
     // What the window-free file code asks of the windows and the application.
     m_fnCloseSafetyMonitor = [] {
         if (CKorvaneApp* app = GetKorvaneApp())
@@ -84,6 +86,9 @@ int CMainFrame::OnCreate()
 
     // 3. The info pane keeps its width.
     m_nInfoPane = m_wndStatusBar.CommandToIndex(IDS_INFO_PANE);
+
+    // 4. The texts of the driver's port boxes.
+    HandDriverTexts();
 
     // 6. The settings file (with "default.stx" first).
     LoadSettings();
