@@ -1,6 +1,7 @@
 // The main window's part in the file commands and the analyser link: the
 // hooks through which the window-free file and link code reach windows, the
 // File menu's trace and test-protocol commands and the combined Save As.
+#include "app/AppDocuments.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "link/DevCommands.h"
@@ -10,7 +11,6 @@
 #include "platform/Resources.h"
 #include "protocol/ProtocolHooks.h"
 
-#include <cctype>
 
 namespace
 {
@@ -32,13 +32,6 @@ uint8_t StatReadParam()
     return d ? d->m_nStatReadParam : 0;
 }
 
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = path.size() >= 3 ? path.substr(path.size() - 3) : path;
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 } // namespace
 
 void CMainFrame::WireLinkAndFiles()
