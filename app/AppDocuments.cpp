@@ -1,9 +1,11 @@
 #include "app/AppDocuments.h"
+#include "app/MainFrameData.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cctype>
 #include <sys/stat.h>
 
 namespace
@@ -22,15 +24,43 @@ public:
 };
 } // namespace
 
+// The extension decides, in any case; the path itself keeps its case, since
+// file names here are case-sensitive.
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
 bool CTraceDoc::OnOpenDocument(const std::string& path)
 {
+    CMainFrameData* data = GetMainData();
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!data || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     {
         pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         return false;
     }
-    return true;
+    data->m_strFileFolder = path;
+    std::string ext = LowerExtension(path);
+    if (ext == "trc")
+    {
+        if (!data->LoadTraceFile(path))
+        {
+            // The reader reports damaged files itself; one it could not open
+            // at all is reported here.
+            if (CMainFrameData::GetTraceFileVersion(path) < 0)
+                pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok,
+                               pf::MbIcon::Exclamation);
+            return false;
+        }
+        return true;
+    }
+    if (ext == "stx" || ext == "ptx" || ext == "ptc")
+        OpenProtocolFileByExtension(*data, path, ext);
+    return false;
 }
 
 pf::View* CreateTraceListView()
@@ -51,4 +81,21 @@ pf::View* CreateProtocolView()
 void ShowAboutDialog()
 {
     pf::MessageBox(pf::LoadString(128), "", pf::MbButtons::Ok, pf::MbIcon::Information);
+}
+
+void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext)
+{
+    if (ext == "stx")
+    {
+        data.LoadStatisticsFile(path);
+        return;
+    }
+    // A loaded protocol file ends the offline state of the live statistics;
+    // a cancelled or failed load leaves it as it was.
+    const bool bLoaded = ext == "ptx" ? data.LoadProtocolFile(path) : data.LoadTextProtocolFile(path);
+    if (!bLoaded)
+        return;
+    if (data.m_bOfflineStatistics)
+        data.ClearStatistics();
+    data.m_bOfflineStatistics = 0;
 }

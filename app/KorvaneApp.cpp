@@ -2,14 +2,15 @@
 #include "app/AppDocuments.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPath.h"
+#include "platform/LibraryCheck.h"
 #include "platform/MessageBox.h"
+#include "platform/Printing.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QtGlobal>
-#include <dlfcn.h>
 #include <new>
 
 namespace
@@ -37,15 +38,12 @@ constexpr std::size_t kMemoryProbe = 4055750;
 
 // The XML parser the statistics files need: the library is loaded and freed
 // again, as a check that it is installed. KORVANE_XML_LIBRARY names another
-// library (tests use a missing one).
+// library in its place (tests play a machine without it).
 bool XmlParserAvailable()
 {
-    const char* name = getenv("KORVANE_XML_LIBRARY");
-    void* h = dlopen(name && *name ? name : "libxml2.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!h)
-        return false;
-    dlclose(h);
-    return true;
+    if (const char* name = getenv("KORVANE_XML_LIBRARY"); name && *name)
+        pf::MapLibraryForTests("msxml3.dll", name);
+    return pf::CanLoadLibrary("msxml3.dll");
 }
 
 // Windows library names map to the modules beside the program.
@@ -76,6 +74,7 @@ CKorvaneApp::CKorvaneApp()
     OnUpdateCommand(ID_FILE_MRU_FILE1, [this](pf::CmdUI& ui) {
         ui.Enable(m_pRecentTraceList && m_pRecentTraceList->GetSize() > 0 && !(*m_pRecentTraceList)[0].empty());
     });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { pf::RunPrintSetup(GetMainWnd()); });
     OnCommand(ID_HELP_FINDER, [this] { OpenHelp(); });
     OnCommand(ID_HELP, [this] { OpenHelp(); });
     OnCommand(ID_CONTEXT_HELP, [this] { OpenHelp(); });
@@ -185,7 +184,10 @@ int CKorvaneApp::ExitInstance()
         pf::UseOwnResources();
     if (m_pRecentTraceList)
     {
-        m_pRecentTraceList->WriteList();
+        // An unwritable profile loses only the recent-file list: say where.
+        if (!m_pRecentTraceList->WriteList())
+            pf::MessageBox("The list of recent files could not be saved in\n" + pf::Profile::FilePath(), "",
+                           pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         m_pRecentTraceList.reset();
     }
     return 0;

@@ -4,7 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -23,6 +23,51 @@ CMainFrame::CMainFrame()
     m_fnSearchDialogRunning = [this] { return m_dlgSearch.m_bRunning.load(); };
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_APP_EXIT, [this] { CloseFrame(); });
+
+    WireLinkAndFiles();
+
+    // What the window-free file code asks of the windows and the application.
+    m_fnCloseSafetyMonitor = [] {
+        if (CKorvaneApp* app = GetKorvaneApp())
+            app->CloseSafetyMonitor();
+    };
+    m_fnCloseProtocolWindow = [] {
+        if (CKorvaneApp* app = GetKorvaneApp())
+            app->CloseProtocolWindow();
+    };
+    m_fnSetGotoPosition = [](int64_t nPosition) {
+        if (CKorvaneApp* app = GetKorvaneApp())
+            app->m_nGotoPosition = nPosition;
+    };
+    m_fnAddRecentTrace = [](const std::string& path) {
+        if (CKorvaneApp* app = GetKorvaneApp())
+        {
+            app->LoadRecentTraceList();
+            app->RecentTraceList()->Add(path);
+        }
+    };
+    m_fnRemoveRecentTrace = [](const std::string& path) {
+        if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
+        {
+            pf::RecentFileList* list = app->RecentTraceList();
+            for (int i = 0; i < list->GetSize(); ++i)
+                if ((*list)[i] == path)
+                {
+                    list->Remove(i);
+                    break;
+                }
+        }
+    };
+    m_fnWriteRecentTraceList = [] {
+        if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
+            app->RecentTraceList()->WriteList();
+    };
+    m_fnWaitCursor = [](bool bOn) {
+        if (bOn)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -44,6 +89,12 @@ int CMainFrame::OnCreate()
 
     // 3. The info pane keeps its width.
     m_nInfoPane = m_wndStatusBar.CommandToIndex(IDS_INFO_PANE);
+
+    // 4. The texts of the driver's port boxes.
+    HandDriverTexts();
+
+    // 6. The settings file (with "default.stx" first).
+    LoadSettings();
 
     // 7. The main timer.
     m_bOpenTriggerOptions = 0;
@@ -91,6 +142,7 @@ void CMainFrame::WaitForConnect()
 
 void CMainFrame::OnDestroy()
 {
+    SaveSettings();
     WaitForConnect();
     KillTimer(IDT_MAINFRAME);
 }

@@ -14,6 +14,12 @@ constexpr unsigned IDS_INFO_PANE = 40023;
 constexpr unsigned ID_INDICATOR_CAPS = 59137;
 constexpr unsigned ID_INDICATOR_NUM = 59138;
 constexpr unsigned ID_INDICATOR_SCRL = 59139;
+constexpr unsigned ID_TRACE_OPEN = 32799;
+constexpr unsigned ID_TRACE_SAVE_AS = 32800;
+constexpr unsigned ID_TRACE_EXPORT = 32801;
+constexpr unsigned ID_TESTPROTOCOL_SAVE_AS = 32821;
+constexpr unsigned ID_TESTPROTOCOL_EXPORT = 32822;
+constexpr unsigned ID_TESTPROTOCOL_OPEN = 32823;
 
 class CMainStatusBar : public pf::StatusBar
 {
@@ -39,6 +45,12 @@ public:
     void UpdateStatusBar(int nMode);
     void OnFileNew();
 
+    // The combined Save As: the typed extension decides what is written;
+    // true only when a file was written.
+    bool SaveDataAs(std::string strPath);
+    void OnTraceSaveAs();
+    void OnTraceOpen();
+
     // Waits, still processing events, until the connect no longer runs.
     void WaitForConnect();
     // Whether the search dialog runs (the connect window sets it).
@@ -50,6 +62,10 @@ public:
     pf::ToolBar m_wndToolBar;
 
 protected:
+    // The driver's boxes, the file code's windows and the file commands.
+    void WireLinkAndFiles();
+    // The port error texts for the driver's boxes, from the string table.
+    void HandDriverTexts();
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 };

@@ -41,6 +41,30 @@ public:
     void SetComPortIndex(uint32_t nIndex) { m_nComPortIndex = nIndex; }
     uint32_t GetComPortIndex() const { return m_nComPortIndex; }
 
+    // The statistics record and the live statistics (protocol/StatisticRecordOps.cpp).
+    void StoreStatisticsRecord();
+    void RestoreStatisticsRecord();
+    void ClearStatistics();
+    std::string FormatMeasuringTime(bool bOffline) const;
+    // Lines of a multi-line text, separated by CR LF (protocol/TextLines.cpp).
+    static int CountTextLines(std::string strText);
+    static std::string GetTextLine(std::string strText, int nLine);
+    // Statistics and test-protocol files (protocol/ProtocolFiles.cpp) and the
+    // text export (protocol/ProtocolExport.cpp). The saves return true when
+    // the file was written, the two protocol loads when the file was loaded;
+    // each failure has been reported to the user.
+    void LoadStatisticsFile(std::string strPath);
+    bool SaveStatisticsFile(std::string strPath);
+    bool LoadProtocolFile(std::string strPath);
+    bool LoadTextProtocolFile(std::string strPath);
+    bool SaveProtocolFile(std::string strPath);
+    bool ExportTestProtocol(std::string strPath);
+    // The File menu's test-protocol commands, window-free up to their file
+    // dialogs (the protocol's window hooks).
+    void OnTestprotocolSaveAs();
+    void OnTestprotocolOpen();
+    void OnTestprotocolExport();
+
     // Condition codec: the applied conditions in the analyser's settings
     // images (trace/ConditionCodec.cpp).
     static void EncodeCondition(uint8_t* pMask64, uint8_t* pTypeBits, const uint32_t anSlaveMask[3],
@@ -67,10 +91,29 @@ public:
     static std::string GetIniPath();
     void LoadSettings();
     void SaveSettings();
-    // Loads a statistics or test-protocol file into the test-protocol object;
-    // the settings load uses it for "default.stx". Empty until the protocol
-    // files are wired in.
+    // When set, the settings load hands "default.stx" to it in place of
+    // LoadProtocolFile (tests watch the hand-over with it).
     std::function<void(const std::string&)> m_fnLoadProtocolFile;
+
+    // Trace file (.trc, trace/TraceFile.cpp). Writer and readers report their
+    // own failures and return whether they succeeded; a failed load changes
+    // nothing. GetTraceFileVersion gives -1 for a file that cannot be opened.
+    bool WriteTraceFile(std::string strPath);
+    static int8_t GetTraceFileVersion(const std::string& strPath);
+    bool LoadTraceFile(std::string strPath);
+    bool ReadTraceFileV0(std::string strPath);
+    bool ReadTraceFileV1(std::string strPath);
+    bool ReadTraceFileV2(std::string strPath);
+    bool ReadTraceFileV3(std::string strPath);
+    // Window-side services of the trace file loader, wired by the
+    // application; empty ones do nothing.
+    std::function<void()> m_fnCloseSafetyMonitor;
+    std::function<void()> m_fnCloseProtocolWindow;
+    std::function<void(int64_t)> m_fnSetGotoPosition;                // the application's go-to position
+    std::function<void(const std::string&)> m_fnAddRecentTrace;      // to the front of its own recent-file list
+    std::function<void(const std::string&)> m_fnRemoveRecentTrace;  // drop a path that cannot be opened
+    std::function<void()> m_fnWriteRecentTraceList;                  // to the profile at once
+    std::function<void(bool)> m_fnWaitCursor;                        // on while reading or writing
 
     // The connect to the analyser (app/Connect.cpp, app/FirmwareLevel.cpp).
     bool ConnectAnalyser();

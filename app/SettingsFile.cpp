@@ -64,7 +64,9 @@ bool ReadFileBytes(const std::string& strPath, std::string& strOut)
     const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
     {
         ::close(fd);
@@ -123,7 +125,8 @@ bool IsValidUtf8(std::string_view s, bool bTruncated)
                 return false;
             cp = cp << 6 | (cc & 0x3F);
         }
-        if ((nLen == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (nLen == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((nLen == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (nLen == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += nLen;
     }
@@ -299,7 +302,9 @@ bool WriteFileAtomically(const std::string& strPath, const std::string& strConte
         nError = errno;
         return false;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
     bool bOk = WriteAll(fd, strContent) && ::fsync(fd) == 0;
@@ -331,8 +336,13 @@ void CMainFrameData::LoadSettings()
     // 1. The test-protocol defaults, loaded without questions.
     m_TestProtocol.m_bStatisticsSaved = 1;
     const std::string strDefaults = FolderFile(DEFAULT_PROTOCOL_NAME);
-    if (CanOpenForReading(strDefaults) && m_fnLoadProtocolFile)
-        m_fnLoadProtocolFile(strDefaults);
+    if (CanOpenForReading(strDefaults))
+    {
+        if (m_fnLoadProtocolFile)
+            m_fnLoadProtocolFile(strDefaults);
+        else
+            LoadProtocolFile(strDefaults);
+    }
 
     // 2. The settings file.
     std::string strText;
@@ -345,7 +355,8 @@ void CMainFrameData::LoadSettings()
         std::string_view line;
 
         // 3. Folders.
-        std::string* const apFolder[FOLDER_LINES] = {&m_strFileFolder, &m_strFolder2, &m_strFolder3, &m_strFolder4};
+        std::string* const apFolder[FOLDER_LINES] = {&m_strFileFolder, &m_strFolder2, &m_strFolder3,
+                                                     &m_strFolder4};
         for (std::string* pFolder : apFolder)
         {
             if (!reader.Next(line))
@@ -385,8 +396,9 @@ void CMainFrameData::SaveSettings()
     for (const std::string* pFolder : {&m_strFileFolder, &m_strFolder2, &m_strFolder3, &m_strFolder4})
         s += FolderLine(*pFolder) + EOL;
 
-    const uint32_t anLink[7] = {GetComPort(),       GetComPortIndex(),      m_nHoldTime,           m_nHoldTimeIndex,
-                                m_bStatisticsHold, m_bProcessImageOutput, m_nFramesBeforeTrigger};
+    const uint32_t anLink[7] = {GetComPort(),          GetComPortIndex(), m_nHoldTime,
+                                m_nHoldTimeIndex,      m_bStatisticsHold, m_bProcessImageOutput,
+                                m_nFramesBeforeTrigger};
     for (uint32_t v : anLink)
     {
         AppendHexField(s, v);

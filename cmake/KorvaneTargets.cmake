@@ -6,8 +6,9 @@
 #   korvane_gui       the program's windows, on korvane_platform
 # and the executable korvane on top.
 
-# korvane_base: the string table, needed by logic and windows alike; standard library only.
-add_library(korvane_base STATIC ${CMAKE_SOURCE_DIR}/app/StringTable.cpp)
+# korvane_base: the string table and the message-box front end, needed by logic
+# and windows alike; standard library only.
+add_library(korvane_base STATIC ${CMAKE_SOURCE_DIR}/app/StringTable.cpp ${CMAKE_SOURCE_DIR}/platform/MessageBox.cpp)
 target_include_directories(korvane_base PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(korvane_link STATIC)

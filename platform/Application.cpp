@@ -17,6 +17,7 @@ Application* g_pApp = nullptr;
 Application::Application()
 {
     g_pApp = this;
+    InstallWindowMessageBoxes();
 }
 
 Application::~Application()

@@ -156,6 +156,11 @@ MdiFrame::MdiFrame() : m_pMdiArea(new QMdiArea(this)), m_timers([this](unsigned 
     // Toolbar buttons follow the commands' states, as the idle update does.
     connect(&m_updateTimer, &QTimer::timeout, this, [this] { UpdateAllActions(); });
     m_updateTimer.start(500);
+    // The Window menu's framework commands.
+    OnCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });
+    OnCommand(57651, [this] { m_pMdiArea->tileSubWindows(); });
+    OnCommand(57652, [this] { m_pMdiArea->tileSubWindows(); });
+    OnCommand(57649, [this] { m_pMdiArea->tileSubWindows(); });
 }
 
 MdiFrame::~MdiFrame()

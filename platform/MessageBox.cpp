@@ -1,9 +1,5 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QMetaObject>
-#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +13,7 @@ bool g_bScriptActive = false;
 std::deque<int> g_answers;
 std::vector<MessageBoxRequest> g_asked;
 bool g_bConsole = false;
+MessageBoxPresenter g_presenter = nullptr;
 
 int FirstButton(MbButtons buttons)
 {
@@ -32,62 +29,6 @@ int FirstButton(MbButtons buttons)
     }
 }
 
-int ShowOnUiThread(const MessageBoxRequest& req)
-{
-    QMessageBox box;
-    box.setText(QString::fromStdString(req.text));
-    box.setWindowTitle(req.caption.empty() ? QApplication::applicationName() : QString::fromStdString(req.caption));
-    switch (req.icon)
-    {
-    case MbIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MbIcon::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MbIcon::Stop:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MbIcon::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MbIcon::None:
-        break;
-    }
-    switch (req.buttons)
-    {
-    case MbButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MbButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MbButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MbButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    case MbButtons::RetryCancel:
-        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-        break;
-    }
-    if (req.topmost)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    switch (box.exec())
-    {
-    case QMessageBox::Ok:
-        return IDOK;
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    case QMessageBox::Retry:
-        return IDRETRY;
-    default:
-        return IDCANCEL;
-    }
-}
 } // namespace
 
 int MessageBox(const std::string& text, const std::string& caption, MbButtons buttons, MbIcon icon, bool topmost)
@@ -105,21 +46,15 @@ int MessageBox(const std::string& text, const std::string& caption, MbButtons bu
             return answer;
         }
     }
-    QCoreApplication* app = QCoreApplication::instance();
     // KORVANE_MESSAGES=stderr prints instead of showing: for runs without a user.
     const char* mode = getenv("KORVANE_MESSAGES");
     bool bConsole = g_bConsole || (mode && std::string(mode) == "stderr");
-    if (bConsole || !app || !qobject_cast<QApplication*>(app))
+    if (bConsole || !g_presenter)
     {
         std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
         return FirstButton(buttons);
     }
-    if (QThread::currentThread() == app->thread())
-        return ShowOnUiThread(req);
-    int result = IDCANCEL;
-    QMetaObject::invokeMethod(
-        app, [&] { result = ShowOnUiThread(req); }, Qt::BlockingQueuedConnection);
-    return result;
+    return g_presenter(req);
 }
 
 void MessageBoxScript::Begin(std::deque<int> answers)
@@ -153,6 +88,11 @@ void MessageBoxScript::Push(int answer)
 {
     std::lock_guard<std::mutex> lock(g_scriptMutex);
     g_answers.push_back(answer);
+}
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter)
+{
+    g_presenter = presenter;
 }
 
 void SetMessageBoxConsoleFallback(bool bConsole)

@@ -61,6 +61,13 @@ public:
     static void Push(int answer);
 };
 
+// Who shows the boxes: the window layer installs its presenter at start-up
+// (InstallWindowMessageBoxes); without one, boxes go to standard error. The
+// front end is window-free, so logic may ask questions without windows.
+using MessageBoxPresenter = int (*)(const MessageBoxRequest&);
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+void InstallWindowMessageBoxes();
+
 // What a box shows when no window toolkit can (program not started yet with
 // a display, or the toolkit missing): printed to standard error.
 void SetMessageBoxConsoleFallback(bool bConsole);

@@ -27,11 +27,11 @@ void RecentFileList::ReadList()
         m_paths[i] = Profile::GetString(m_section, EntryName(static_cast<int>(i)));
 }
 
-void RecentFileList::WriteList() const
+bool RecentFileList::WriteList() const
 {
     for (std::size_t i = 0; i < m_paths.size(); ++i)
         Profile::WriteString(m_section, EntryName(static_cast<int>(i)), m_paths[i]);
-    Profile::Sync();
+    return Profile::Sync();
 }
 
 void RecentFileList::Add(const std::string& path)

@@ -17,7 +17,8 @@ public:
                    int nMaxDisplayLength);
 
     void ReadList();
-    void WriteList() const;
+    // False when the profile could not be written.
+    bool WriteList() const;
     // Puts a path first (moving it when it is already in the list).
     void Add(const std::string& path);
     void Remove(int nIndex);

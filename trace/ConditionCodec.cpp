@@ -262,9 +262,10 @@ void BuildConditionTables(std::uint8_t* pTableA, std::uint8_t* pTableB, int kind
                     continue;
                 for (int d = 0; d < 16; ++d)
                     if (TestDataBit(cond.anReqValues, d))
-                        MarkCode(pCodesA, pCodesB,
-                                 MapRequestCode(bt, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(d)),
-                                 L);
+                        MarkCode(
+                            pCodesA, pCodesB,
+                            MapRequestCode(bt, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(d)),
+                            L);
             }
             break;
         case RQT_WRITE_EXT_ID1:
@@ -412,8 +413,8 @@ void CMainFrameData::EncodeCondition(uint8_t* pMask64, uint8_t* pTypeBits, const
     condcodec::EncodeCondition(pMask64, pTypeBits, anSlaveMask, nReqTypes);
 }
 
-void CMainFrameData::DecodeCondition(const uint8_t* pMask64, const uint8_t* pTypeBits, uint32_t anSlaveMask[3],
-                                     uint16_t& nReqTypes)
+void CMainFrameData::DecodeCondition(const uint8_t* pMask64, const uint8_t* pTypeBits,
+                                     uint32_t anSlaveMask[3], uint16_t& nReqTypes)
 {
     condcodec::DecodeCondition(pMask64, pTypeBits, anSlaveMask, nReqTypes);
 }
@@ -451,7 +452,8 @@ void CMainFrameData::EncodeSettingsBlock(uint8_t* pBlock, uint8_t nKind, uint8_t
         return;
     // Levels above 2 of the trigger and the output still write the enables.
     const STraceCondition cond = GetCondition(*this, nKind, nLevel < COND_LEVEL_COUNT ? nLevel : 0);
-    condcodec::EncodeSettingsBlock(pBlock, nKind, nLevel, cond, m_anCondEnabled[nKind], m_nFramesBeforeTrigger);
+    condcodec::EncodeSettingsBlock(pBlock, nKind, nLevel, cond, m_anCondEnabled[nKind],
+                                   m_nFramesBeforeTrigger);
 }
 
 void CMainFrameData::DecodeSettingsBlock(const uint8_t* pBlock, uint8_t nKind, uint8_t nLevel)
@@ -503,7 +505,8 @@ void CMainFrameData::DecodeOldConditionImages()
         for (int level = 0; level < COND_LEVEL_COUNT; ++level)
         {
             STraceCondition cond = GetCondition(*this, kind, level);
-            condcodec::DecodeOldRecord(m_abOldTriggerImage + condcodec::OLD_COND_SIZE * (3 * kind + level), cond);
+            condcodec::DecodeOldRecord(m_abOldTriggerImage + condcodec::OLD_COND_SIZE * (3 * kind + level),
+                                       cond);
             SetCondition(*this, kind, level, cond);
         }
     m_anOldBlockTail[0] = condcodec::GetU32(m_abOldTriggerImage + condcodec::OLD_TRIGGER_FRAME_LIMIT);

@@ -100,7 +100,7 @@ void AppendHexField(std::string& s, std::uint32_t v);
 // cut there (never inside a UTF-8 sequence) and the rest of it is skipped.
 class CTextLineReader
 {
-public:
+  public:
     static constexpr std::size_t MAX_LINE = 260;
 
     explicit CTextLineReader(std::string_view text, std::size_t nMaxLine = MAX_LINE)
@@ -112,7 +112,7 @@ public:
     bool Next(std::string_view& line);
     bool AtEnd() const { return m_nPos >= m_text.size(); }
 
-private:
+  private:
     std::string_view m_text;
     std::size_t m_nMaxLine;
     std::size_t m_nPos = 0;

@@ -28,15 +28,15 @@ struct SCondArrays
 
 SCondArrays Applied(CMainFrameData& d)
 {
-    return {d.m_anCondEnabled,   d.m_anCondSlaveMask,  d.m_anCondReqTypes,
-            d.m_anCondReqValues, d.m_anCondRespValues, d.m_anCondError,
+    return {d.m_anCondEnabled,   d.m_anCondSlaveMask,    d.m_anCondReqTypes,
+            d.m_anCondReqValues, d.m_anCondRespValues,   d.m_anCondError,
             d.m_anCondExtInput,  d.m_anCondExtLowActive, d.m_anCondCount};
 }
 
 SCondArrays Pending(CMainFrameData& d)
 {
-    return {d.m_anCondEnabledEdit,   d.m_anCondSlaveMaskEdit,  d.m_anCondReqTypesEdit,
-            d.m_anCondReqValuesEdit, d.m_anCondRespValuesEdit, d.m_anCondErrorEdit,
+    return {d.m_anCondEnabledEdit,   d.m_anCondSlaveMaskEdit,    d.m_anCondReqTypesEdit,
+            d.m_anCondReqValuesEdit, d.m_anCondRespValuesEdit,   d.m_anCondErrorEdit,
             d.m_anCondExtInputEdit,  d.m_anCondExtLowActiveEdit, d.m_anCondCountEdit};
 }
 
@@ -59,9 +59,18 @@ void CopyFields(const SCondArrays& from, const SCondArrays& to, int k, int l, bo
 const char* CondRequestTypeCaption(int t)
 {
     static const char* const s_apszCaption[] = {
-        "Data_Exchange",         "Write_Parameter", "Address_Assignment", "Write_Ext_ID_1",
-        "Delete_Address",        "Reset_Slave",     "Read_IO_Configuration", "Read_ID_Code",
-        "Read_Ext_ID_1/2",       "Read_Status",     "R1",                 "Broadcast(Reset)",
+        "Data_Exchange",
+        "Write_Parameter",
+        "Address_Assignment",
+        "Write_Ext_ID_1",
+        "Delete_Address",
+        "Reset_Slave",
+        "Read_IO_Configuration",
+        "Read_ID_Code",
+        "Read_Ext_ID_1/2",
+        "Read_Status",
+        "R1",
+        "Broadcast(Reset)",
         " ",
     };
     if (t < 0 || t >= static_cast<int>(std::size(s_apszCaption)))

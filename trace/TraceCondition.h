@@ -89,7 +89,8 @@ inline void SetValueBit(std::uint8_t anValues[3], int v, bool bSet)
 
 // One condition of the applied (bPending false) or pending copy.
 STraceCondition GetCondition(const CMainFrameData& data, int kind, int level, bool bPending = false);
-void SetCondition(CMainFrameData& data, int kind, int level, const STraceCondition& cond, bool bPending = false);
+void SetCondition(CMainFrameData& data, int kind, int level, const STraceCondition& cond,
+                  bool bPending = false);
 
 // After a load (settings file, trace file, read-back): every applied field of
 // all twelve conditions but the level enable into the pending copy.

@@ -1,5 +1,5 @@
-#include "app/MainFrameData.h"
 #include "trace/ConditionCodec.h"
+#include "app/MainFrameData.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ STraceCondition Cond(uint32_t nSingle, uint32_t nA, uint32_t nB, uint16_t nTypes
 
 class TablesTest : public ::testing::Test
 {
-protected:
+  protected:
     uint8_t m_abA[TABLE_A_FRAME_SIZE] = {};
     uint8_t m_abB[TRIG_TABLE_B_FRAME_SIZE] = {};
 
@@ -62,20 +62,34 @@ TEST(MapRequestCodeTest, CodesOfEveryTypeForSingleASlaveAndBSlave)
         uint16_t nCode;
     };
     const Case aCase[] = {
-        {RQT_DATA_EXCHANGE, 5, 3, 0xA3},       {RQT_DATA_EXCHANGE, 5, 11, 0xAB},
-        {RQT_DATA_EXCHANGE, 37, 3, 0xAB},      {RQT_DATA_EXCHANGE, 37, 11, 0xAB},
-        {RQT_DATA_EXCHANGE, 69, 11, 0xA3},     {RQT_WRITE_PARAMETER, 5, 15, 0xBF},
-        {RQT_WRITE_PARAMETER, 37, 15, 0xBF},   {RQT_WRITE_PARAMETER, 69, 15, 0xB7},
-        {RQT_ADDRESS_ASSIGNMENT, 70, 0, 6},    {RQT_WRITE_EXT_ID1, 90, 9, 0x409},
-        {RQT_DELETE_ADDRESS, 3, 0, 0x460},     {RQT_DELETE_ADDRESS, 35, 0, 0x460},
-        {RQT_DELETE_ADDRESS, 67, 0, 0x468},    {RQT_RESET_SLAVE, 1, 0, 0x43C},
-        {RQT_RESET_SLAVE, 65, 0, 0x434},       {RQT_READ_IO_CONFIG, 31, 0, 0x7F0},
-        {RQT_READ_IO_CONFIG, 95, 0, 0x7F8},    {RQT_READ_ID_CODE, 2, 0, 0x451},
-        {RQT_READ_ID_CODE, 66, 0, 0x459},      {RQT_READ_EXT_ID, 2, 0, 0x452},
-        {RQT_READ_EXT_ID, 66, 0, 0x45A},       {RQT_READ_STATUS, 2, 0, 0x45E},
-        {RQT_READ_STATUS, 66, 0, 0x456},       {RQT_R1, 2, 0, 0x45F},
-        {RQT_R1, 66, 0, 0x457},                {RQT_BROADCAST_RESET, 17, 4, 2037},
-        {RQT_B_MGMT_AT_SINGLE, 2, 0, 0xFFFF},  {200, 2, 0, 0xFFFF},
+        {RQT_DATA_EXCHANGE, 5, 3, 0xA3},
+        {RQT_DATA_EXCHANGE, 5, 11, 0xAB},
+        {RQT_DATA_EXCHANGE, 37, 3, 0xAB},
+        {RQT_DATA_EXCHANGE, 37, 11, 0xAB},
+        {RQT_DATA_EXCHANGE, 69, 11, 0xA3},
+        {RQT_WRITE_PARAMETER, 5, 15, 0xBF},
+        {RQT_WRITE_PARAMETER, 37, 15, 0xBF},
+        {RQT_WRITE_PARAMETER, 69, 15, 0xB7},
+        {RQT_ADDRESS_ASSIGNMENT, 70, 0, 6},
+        {RQT_WRITE_EXT_ID1, 90, 9, 0x409},
+        {RQT_DELETE_ADDRESS, 3, 0, 0x460},
+        {RQT_DELETE_ADDRESS, 35, 0, 0x460},
+        {RQT_DELETE_ADDRESS, 67, 0, 0x468},
+        {RQT_RESET_SLAVE, 1, 0, 0x43C},
+        {RQT_RESET_SLAVE, 65, 0, 0x434},
+        {RQT_READ_IO_CONFIG, 31, 0, 0x7F0},
+        {RQT_READ_IO_CONFIG, 95, 0, 0x7F8},
+        {RQT_READ_ID_CODE, 2, 0, 0x451},
+        {RQT_READ_ID_CODE, 66, 0, 0x459},
+        {RQT_READ_EXT_ID, 2, 0, 0x452},
+        {RQT_READ_EXT_ID, 66, 0, 0x45A},
+        {RQT_READ_STATUS, 2, 0, 0x45E},
+        {RQT_READ_STATUS, 66, 0, 0x456},
+        {RQT_R1, 2, 0, 0x45F},
+        {RQT_R1, 66, 0, 0x457},
+        {RQT_BROADCAST_RESET, 17, 4, 2037},
+        {RQT_B_MGMT_AT_SINGLE, 2, 0, 0xFFFF},
+        {200, 2, 0, 0xFFFF},
     };
     for (const Case& c : aCase)
         EXPECT_EQ(MapRequestCode(c.t, c.n, c.d), c.nCode)
@@ -161,7 +175,8 @@ TEST_F(TablesTest, ReadExtIdMarksBothReadsAndTypeBit12IsIgnored)
 
 TEST_F(TablesTest, WriteExtIdAndBroadcastIgnoreTheSlaveSelection)
 {
-    STraceCondition c = Cond(0, 0, 0, 1u << RQT_WRITE_EXT_ID1 | 1u << RQT_BROADCAST_RESET, 1u << 2 | 1u << 16);
+    STraceCondition c =
+        Cond(0, 0, 0, 1u << RQT_WRITE_EXT_ID1 | 1u << RQT_BROADCAST_RESET, 1u << 2 | 1u << 16);
     EXPECT_EQ(Build(COND_TRIGGER, 0, c), (std::set<int>{0x402, 2037}));
 }
 
@@ -327,7 +342,8 @@ TEST(SettingsBlockTest, EncodeWritesEveryFieldAtItsOffset)
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 2);
     const uint8_t abSlaves[12] = {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55, 0xCC, 0xBB, 0xAA, 0x99};
-    EXPECT_EQ(std::vector<uint8_t>(p + 2 + 12 * k, p + 14 + 12 * k), std::vector<uint8_t>(abSlaves, abSlaves + 12));
+    EXPECT_EQ(std::vector<uint8_t>(p + 2 + 12 * k, p + 14 + 12 * k),
+              std::vector<uint8_t>(abSlaves, abSlaves + 12));
     EXPECT_EQ(p[86 + 2 * k], 0xED);
     EXPECT_EQ(p[87 + 2 * k], 0x0F);
     EXPECT_EQ(p[100 + 2 * k], 0x12);
@@ -449,17 +465,33 @@ TEST(RebuildTest, OldImagesHoldEveryRecordByteByByte)
     {
         const uint8_t* r = d.m_abOldTriggerImage + 19 * k;
         const int level = k % 3;
-        const uint8_t abWant[19] = {static_cast<uint8_t>(0x04 + level), 0x03, 0x02, 0x01, 0, 0, 0, 0, 0x01, 0x03,
-                                    0, 0x11, 0x22, 0x01, 0x33, 0x44, 0x01,
-                                    static_cast<uint8_t>(k >= 3 ? 3 : 1), static_cast<uint8_t>(k == 0 ? 1 : 10 * (k / 3) + level)};
+        const uint8_t abWant[19] = {static_cast<uint8_t>(0x04 + level),
+                                    0x03,
+                                    0x02,
+                                    0x01,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0x01,
+                                    0x03,
+                                    0,
+                                    0x11,
+                                    0x22,
+                                    0x01,
+                                    0x33,
+                                    0x44,
+                                    0x01,
+                                    static_cast<uint8_t>(k >= 3 ? 3 : 1),
+                                    static_cast<uint8_t>(k == 0 ? 1 : 10 * (k / 3) + level)};
         EXPECT_EQ(std::vector<uint8_t>(r, r + 19), std::vector<uint8_t>(abWant, abWant + 19)) << k;
     }
     const uint8_t abTail[8] = {9, 0, 0, 0, 9, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(d.m_abOldTriggerImage + 114, d.m_abOldTriggerImage + 122),
               std::vector<uint8_t>(abTail, abTail + 8));
     EXPECT_EQ(d.m_anOldBlockTail[0], 9u);
-    const uint8_t abFilter[18] = {0x0C, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0x00, 0x10,
-                                  0x30, 0x11, 0x22, 0x01, 0x33, 0x44, 0x01, 0x01};
+    const uint8_t abFilter[18] = {0x0C, 0x03, 0x02, 0x01, 0,    0,    0,    0,    0x00,
+                                  0x10, 0x30, 0x11, 0x22, 0x01, 0x33, 0x44, 0x01, 0x01};
     EXPECT_EQ(std::vector<uint8_t>(d.m_abOldRecFilterImage, d.m_abOldRecFilterImage + 18),
               std::vector<uint8_t>(abFilter, abFilter + 18));
     // Counts of 0 count once.
@@ -468,7 +500,8 @@ TEST(RebuildTest, OldImagesHoldEveryRecordByteByByte)
     // And back: the old images restore the conditions (but what the old format lacks).
     auto back = std::make_unique<CMainFrameData>();
     std::copy(std::begin(d.m_abOldTriggerImage), std::end(d.m_abOldTriggerImage), back->m_abOldTriggerImage);
-    std::copy(std::begin(d.m_abOldRecFilterImage), std::end(d.m_abOldRecFilterImage), back->m_abOldRecFilterImage);
+    std::copy(std::begin(d.m_abOldRecFilterImage), std::end(d.m_abOldRecFilterImage),
+              back->m_abOldRecFilterImage);
     back->DecodeOldConditionImages();
     for (int kind = 0; kind < 2; ++kind)
         for (int level = 0; level < 3; ++level)

@@ -1,5 +1,5 @@
-#include "app/MainFrameData.h"
 #include "trace/ConditionLine.h"
+#include "app/MainFrameData.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,8 @@ TEST(ConditionLineTest, RejectsDamagedLines)
         "0x1l\t" + good.substr(good.find('\t') + 1),        // mask not decimal
         "4294967296l\t" + good.substr(good.find('\t') + 1), // mask out of range
         "-1l\t" + good.substr(good.find('\t') + 1),
-        good.substr(0, good.size() - 1) + "g",              // not hexadecimal
-        good.substr(0, good.size() - 1) + "100000000",      // above 32 bits
+        good.substr(0, good.size() - 1) + "g",         // not hexadecimal
+        good.substr(0, good.size() - 1) + "100000000", // above 32 bits
     };
     for (const std::string& s : bad)
     {
@@ -105,16 +105,18 @@ TEST(ConditionLineTest, OlderTraceFileForms)
 {
     SCondLine line;
     // Version 1: no level enable.
-    ASSERT_TRUE(ParseConditionLine("3l\t4l\t5l\tff\t7\t1\t2\t3\t4\t5\t6\t1\t1\t2\t1\t1\t1\t1\t1\t1\t1\t1\t0\t2",
-                                   ECondLineForm::NoEnable, line));
+    ASSERT_TRUE(
+        ParseConditionLine("3l\t4l\t5l\tff\t7\t1\t2\t3\t4\t5\t6\t1\t1\t2\t1\t1\t1\t1\t1\t1\t1\t1\t0\t2",
+                           ECondLineForm::NoEnable, line));
     EXPECT_EQ(line.cond.anSlaveMask[2], 5u);
     EXPECT_EQ(line.cond.nReqTypes, 0x7FF);
     EXPECT_EQ(line.cond.anRespValues[0], 1);
     EXPECT_EQ(line.cond.anReqValues[2], 6);
     EXPECT_EQ(line.cond.bExtLowActive, 0u);
     EXPECT_EQ(line.nCountdown, 2u);
-    EXPECT_FALSE(ParseConditionLine("3l\t4l\t5l\t1l\tff\t7\t1\t2\t3\t4\t5\t6\t1\t1\t2\t1\t1\t1\t1\t1\t1\t1\t1\t0\t2",
-                                    ECondLineForm::NoEnable, line));
+    EXPECT_FALSE(
+        ParseConditionLine("3l\t4l\t5l\t1l\tff\t7\t1\t2\t3\t4\t5\t6\t1\t1\t2\t1\t1\t1\t1\t1\t1\t1\t1\t0\t2",
+                           ECondLineForm::NoEnable, line));
 
     // Version 0: the old 64-bit mask and type bytes, decoded.
     ASSERT_TRUE(ParseConditionLine("\t20000000600\t4\t38\t7f\tff\tff\t1\tff\t0\t0\t1\t0\t1\t0\t1\t1\t0\t5",

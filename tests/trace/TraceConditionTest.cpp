@@ -1,5 +1,5 @@
-#include "app/MainFrameData.h"
 #include "trace/TraceCondition.h"
+#include "app/MainFrameData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+#pragma once
+// The older text form of a test protocol (.ptc), read only: text lines and
+// hexadecimal numbers in a fixed order.
+#include "protocol/StatisticRecord.h"
+
+#include <string>
+#include <string_view>
+
+enum class EPtcResult
+{
+    Ok,
+    CantOpen,
+    Damaged // a number is missing or not hexadecimal, or the file is far too large
+};
+
+// Parses the file's text (UTF-8, line feeds only). The record receives every
+// field as the file gives it, and the documented values for the fields the
+// file does not carry; it is written only when the whole file was read.
+EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record);
+// Reads the file at strPath (any line ends; UTF-8, or the language's ANSI
+// code page) and parses it.
+EPtcResult ReadTextProtocolFile(const std::string& strPath, SStatisticRecord& record);

@@ -1,0 +1,418 @@
+#include "app/MainFrameData.h"
+#include "app/ProgramPath.h"
+#include "app/StringTable.h"
+#include "platform/MessageBox.h"
+#include "trace/ConditionCodec.h"
+#include "trace/ConditionLine.h"
+#include "trace/TraceCondition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class SettingsFileTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/korvane-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_dir = szTemplate;
+        SetProgramFolderForTests(m_dir.string());
+        pf::MessageBoxScript::Begin();
+    }
+
+    void TearDown() override
+    {
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        SetStringTable({});
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    fs::path Ini() const { return m_dir / "tolvek.ini"; }
+
+    void WriteIni(const std::string& strText) const { std::ofstream(Ini(), std::ios::binary) << strText; }
+
+    std::string ReadIni() const
+    {
+        std::ifstream in(Ini(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    static std::unique_ptr<CMainFrameData> Loaded()
+    {
+        auto d = std::make_unique<CMainFrameData>();
+        d->LoadSettings();
+        return d;
+    }
+
+    fs::path m_dir;
+};
+
+// A line 5 and twelve condition lines as the program writes them.
+std::string ConditionLines(const CMainFrameData& d, int nLines = 12)
+{
+    std::string s;
+    uint32_t nCountdown = 12;
+    for (int i = 0; i < nLines; ++i)
+        s += FormatConditionLine(d, i % 4, i / 4, --nCountdown) + "\r\n";
+    return s;
+}
+
+// Every image equals what a fresh rebuild of the same applied conditions gives.
+void ExpectImagesAgree(const CMainFrameData& d)
+{
+    auto fresh = std::make_unique<CMainFrameData>();
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+            SetCondition(*fresh, k, l, GetCondition(d, k, l));
+    fresh->m_nFramesBeforeTrigger = d.m_nFramesBeforeTrigger;
+    fresh->RebuildConditionImages();
+    auto same = [](const uint8_t* a, const uint8_t* b, size_t n) { return std::memcmp(a, b, n) == 0; };
+    EXPECT_TRUE(same(d.m_abTrigTableA, fresh->m_abTrigTableA, sizeof d.m_abTrigTableA));
+    EXPECT_TRUE(same(d.m_abTrigTableB, fresh->m_abTrigTableB, sizeof d.m_abTrigTableB));
+    EXPECT_TRUE(same(d.m_abOutTableA, fresh->m_abOutTableA, sizeof d.m_abOutTableA));
+    EXPECT_TRUE(same(d.m_abOutTableB, fresh->m_abOutTableB, sizeof d.m_abOutTableB));
+    EXPECT_TRUE(same(d.m_abFilterTableA, fresh->m_abFilterTableA, sizeof d.m_abFilterTableA));
+    EXPECT_TRUE(same(d.m_abFilterTableB, fresh->m_abFilterTableB, sizeof d.m_abFilterTableB));
+    EXPECT_TRUE(same(d.m_abSettingsBlock, fresh->m_abSettingsBlock, sizeof d.m_abSettingsBlock));
+    EXPECT_TRUE(same(d.m_abOldTriggerImage, fresh->m_abOldTriggerImage, sizeof d.m_abOldTriggerImage));
+    EXPECT_TRUE(same(d.m_abOldRecFilterImage, fresh->m_abOldRecFilterImage, sizeof d.m_abOldRecFilterImage));
+}
+
+void ExpectPendingFollowsApplied(const CMainFrameData& d)
+{
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            STraceCondition want = GetCondition(d, k, l);
+            want.bEnabled = d.m_anCondEnabledEdit[k][l]; // the editor copies the enables
+            EXPECT_EQ(GetCondition(d, k, l, true), want) << k << l;
+        }
+}
+
+} // namespace
+
+TEST_F(SettingsFileTest, IniPathIsBesideTheProgram)
+{
+    EXPECT_EQ(CMainFrameData::GetIniPath(), (m_dir / "tolvek.ini").string());
+}
+
+TEST_F(SettingsFileTest, MissingFileGivesTheDefaults)
+{
+    auto d = Loaded();
+    STraceCondition want;
+    want.bEnabled = 0;
+    want.anSlaveMask[1] = 0xFFFFFFFF;
+    want.anSlaveMask[2] = 0xFFFFFFFE;
+    want.nReqTypes = 0xFFF;
+    want.anRespValues[0] = 0xFF;
+    want.anRespValues[1] = 0xFF;
+    want.anRespValues[2] = 0x01;
+    want.anReqValues[0] = 0xFF;
+    want.bError = want.bExtInput = want.bExtLowActive = 0x10101;
+    want.nCount = 1;
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            EXPECT_EQ(GetCondition(*d, k, l), want) << k << l;
+            EXPECT_EQ(GetSelectAll(*d, k, l), SCondSelectAll{});
+        }
+    EXPECT_EQ(d->GetComPort(), 1u);
+    EXPECT_EQ(d->GetComPortIndex(), 0u);
+    EXPECT_EQ(d->m_nHoldTimeIndex, 26u);
+    EXPECT_EQ(d->m_nHoldTime, 2u);
+    EXPECT_EQ(d->m_bStatisticsHold, 0);
+    EXPECT_EQ(d->m_nFramesBeforeTrigger, 1000u);
+    EXPECT_EQ(d->m_strMaxFrames, "256000");
+    EXPECT_EQ(d->m_bProcessImageOutput, 1);
+    EXPECT_EQ(d->m_anCondEnabledEdit[0][0], 1u) << "pending enables are the editor's to copy";
+    ExpectPendingFollowsApplied(*d);
+    ExpectImagesAgree(*d);
+    EXPECT_EQ(d->m_abSettingsBlock[3 + condcodec::SB_LEVEL_ENABLES], 0);
+    EXPECT_NE(d->m_abTrigTableA[3 + 0x28], 0) << "all A and B slaves exchange data";
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
+
+TEST_F(SettingsFileTest, EverySavedValueSurvivesSaveAndLoad)
+{
+    auto d = std::make_unique<CMainFrameData>();
+    d->m_strFileFolder = "/home/user/Traces/anlage 3.trc";
+    d->m_strFolder2 = "";
+    d->m_strFolder3 = "/data/Prüfung/テスト";
+    d->m_strFolder4 = ".hidden";
+    d->SetComPort(7);
+    d->SetComPortIndex(6);
+    d->m_nHoldTime = 0xFFFFFFFF;
+    d->m_nHoldTimeIndex = 0x1F;
+    d->m_bStatisticsHold = 1;
+    d->m_bProcessImageOutput = 0;
+    d->m_nFramesBeforeTrigger = 123456;
+    d->m_strMaxFrames = "100000";
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            const uint32_t n = 16 * k + l;
+            STraceCondition c;
+            c.bEnabled = n % 2;
+            c.anSlaveMask[0] = 0xFFFFFFFF - n;
+            c.anSlaveMask[1] = n << 20;
+            c.anSlaveMask[2] = 0xFFFFFFFE;
+            c.nReqTypes = static_cast<uint16_t>(k == 3 && l == 0 ? 0x1ABC : 0x0ABC + n);
+            c.anReqValues[0] = static_cast<uint8_t>(n + 1);
+            c.anReqValues[1] = 0xFF;
+            c.anReqValues[2] = 1;
+            c.anRespValues[0] = static_cast<uint8_t>(n + 2);
+            c.anRespValues[2] = 1;
+            c.bError = 0x10101;
+            c.bExtInput = n % 3 == 0 ? 0x201 : 0;
+            c.bExtLowActive = 0x300;
+            c.nCount = static_cast<uint8_t>(n == 0 ? 0 : 200 + n);
+            SetCondition(*d, k, l, c);
+            SetSelectAll(*d, k, l,
+                         SCondSelectAll{uint8_t(n & 1), uint8_t(n >> 1 & 1), uint8_t(n >> 2 & 1), 1, 0, 1, 0,
+                                        uint8_t(l == 2)});
+        }
+    d->SaveSettings();
+    ASSERT_TRUE(pf::MessageBoxScript::Asked().empty());
+
+    const std::string strFile = ReadIni();
+    EXPECT_EQ(strFile.substr(0, strFile.find("\r\n", strFile.find("\r\n") + 2) + 2),
+              "/home/user/Traces/anlage 3.trc\r\n.\r\n");
+    EXPECT_NE(strFile.find("\r\n7\t6\tffffffff\t1f\t1\t0\t1e240\t100000\r\n"), std::string::npos);
+    size_t nLines = 0;
+    for (size_t i = 0; i < strFile.size(); ++i)
+        if (strFile[i] == '\n')
+        {
+            ++nLines;
+            EXPECT_TRUE(i > 0 && strFile[i - 1] == '\r') << "line " << nLines;
+        }
+    EXPECT_EQ(nLines, 17u);
+
+    auto back = Loaded();
+    EXPECT_EQ(back->m_strFileFolder, d->m_strFileFolder);
+    EXPECT_EQ(back->m_strFolder2, "");
+    EXPECT_EQ(back->m_strFolder3, d->m_strFolder3);
+    EXPECT_EQ(back->m_strFolder4, d->m_strFolder4);
+    EXPECT_EQ(back->GetComPort(), 7u);
+    EXPECT_EQ(back->GetComPortIndex(), 6u);
+    EXPECT_EQ(back->m_nHoldTime, 0xFFFFFFFFu);
+    EXPECT_EQ(back->m_nHoldTimeIndex, 0x1Fu);
+    EXPECT_EQ(back->m_bStatisticsHold, 1);
+    EXPECT_EQ(back->m_bProcessImageOutput, 0);
+    EXPECT_EQ(back->m_nFramesBeforeTrigger, 123456u);
+    EXPECT_EQ(back->m_strMaxFrames, "100000");
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            STraceCondition want = GetCondition(*d, k, l);
+            want.bError &= 0xFF;
+            want.bExtInput &= 0xFF;
+            want.bExtLowActive &= 0xFF;
+            if (want.nCount == 0)
+                want.nCount = 1;
+            if (!(k == 3 && l == 0))
+                want.nReqTypes &= 0x0FFF;
+            EXPECT_EQ(GetCondition(*back, k, l), want) << k << l;
+            EXPECT_EQ(GetSelectAll(*back, k, l), GetSelectAll(*d, k, l)) << k << l;
+        }
+    ExpectPendingFollowsApplied(*back);
+    ExpectImagesAgree(*back);
+
+    // From then on a save and a load change nothing.
+    back->SaveSettings();
+    const std::string strSecond = ReadIni();
+    Loaded()->SaveSettings();
+    EXPECT_EQ(ReadIni(), strSecond);
+}
+
+TEST_F(SettingsFileTest, ShortFileLeavesTheMissingConditionsAsConstructedButCounted)
+{
+    auto src = std::make_unique<CMainFrameData>();
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            src->m_anCondSlaveMask[k][l][0] = 1u << 5;
+            src->m_anCondReqTypes[k][l] = 1;
+            src->m_anCondReqValues[k][l][0] = 0xFF;
+            src->m_anCondCount[k][l] = 4;
+            src->m_anCondEnabled[k][l] = 0;
+        }
+    WriteIni("a\r\nb\r\nc\r\nd\r\n2\t1\t5\t4\t0\t1\r\n" + ConditionLines(*src, 3));
+    auto d = Loaded();
+    EXPECT_EQ(d->m_strFileFolder, "a");
+    EXPECT_EQ(d->m_strFolder4, "d");
+    EXPECT_EQ(d->GetComPort(), 2u);
+    EXPECT_EQ(d->m_nHoldTime, 5u);
+    EXPECT_EQ(d->m_bProcessImageOutput, 1);
+    EXPECT_EQ(d->m_nFramesBeforeTrigger, 1000u) << "six fields keep the frame settings";
+    EXPECT_EQ(d->m_strMaxFrames, "256000");
+    for (int i = 0; i < 12; ++i)
+    {
+        const int k = i % 4, l = i / 4;
+        STraceCondition want;
+        if (i < 3)
+            want = GetCondition(*src, k, l);
+        want.nCount = i < 3 ? 4 : 1;
+        EXPECT_EQ(GetCondition(*d, k, l), want) << k << l;
+    }
+    ExpectPendingFollowsApplied(*d);
+    ExpectImagesAgree(*d);
+    EXPECT_EQ(d->m_abTrigTableB[3 + condcodec::TB_LEVEL_COUNT + 2], 1) << "level 2 counts once";
+}
+
+TEST_F(SettingsFileTest, DamagedLinesAreSkippedAndReadingGoesOn)
+{
+    auto src = std::make_unique<CMainFrameData>();
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            src->m_anCondSlaveMask[k][l][1] = 0x100u << (4 * l + k);
+            src->m_anCondCount[k][l] = 9;
+        }
+    std::string strLines = ConditionLines(*src);
+    // Line 7 (the trigger output's level 1) loses the l of its first mask.
+    const size_t nLine7 = strLines.find("\r\n") + 2;
+    strLines.erase(strLines.find('l', nLine7), 1);
+    // Line 8 gets a field too many, line 9 is cut short, and a blank line
+    // between conditions is white space only.
+    const size_t nLine8 = strLines.find("\r\n", nLine7) + 2;
+    strLines.insert(strLines.find("\r\n", nLine8), "\t0");
+    const size_t nLine9 = strLines.find("\r\n", nLine8) + 2;
+    strLines.erase(nLine9 + 10, strLines.find("\r\n", nLine9) - nLine9 - 10);
+    strLines.insert(nLine9, "\r\n  \t\r\n");
+    // Line 5 of the right form but with a field that is not a number.
+    WriteIni(".\r\n.\r\n.\r\n.\r\n3\tx\t5\t4\t0\t1\t10\t5000\r\n" + strLines);
+    auto d = Loaded();
+    EXPECT_EQ(d->GetComPort(), 0u) << "nothing of a damaged line 5 is taken";
+    EXPECT_EQ(d->m_strMaxFrames, "256000");
+    for (int i = 0; i < 12; ++i)
+    {
+        const int k = i % 4, l = i / 4;
+        const bool bDamaged = i >= 1 && i <= 3;
+        EXPECT_EQ(d->m_anCondSlaveMask[k][l][1], bDamaged ? 0u : src->m_anCondSlaveMask[k][l][1]) << k << l;
+        EXPECT_EQ(d->m_anCondCount[k][l], bDamaged ? 1 : 9);
+    }
+    ExpectImagesAgree(*d);
+}
+
+TEST_F(SettingsFileTest, LineFiveForms)
+{
+    struct Case
+    {
+        const char* pszLine;
+        bool bDefaults;
+        uint32_t nPort;
+        uint32_t nFrames;
+        const char* pszMax;
+    };
+    const Case aCase[] = {
+        {"3\t2\t5\t4\t1\t0\t20\t9000", false, 3, 0x20, "9000"},
+        {"3\t2\t5\t4\t1\t0", false, 3, 1000, "256000"},
+        {"3\t2\t5\t4\t1\t0\t20\t", false, 0, 1000, "256000"}, // empty text field: not taken
+        {"3\t2\t5\t4\t1", true, 1, 1000, "256000"},
+        {"3 2 5 4 1 0 20 9000", true, 1, 1000, "256000"},
+        {"", true, 1, 1000, "256000"},
+    };
+    auto src = std::make_unique<CMainFrameData>();
+    src->m_anCondCount[0][0] = 42;
+    for (const Case& c : aCase)
+    {
+        WriteIni(std::string("/f1\r\n\r\n.\r\n.\r\n") + c.pszLine + "\r\n" + ConditionLines(*src));
+        auto d = Loaded();
+        EXPECT_EQ(d->GetComPort(), c.nPort) << c.pszLine;
+        EXPECT_EQ(d->m_nFramesBeforeTrigger, c.nFrames) << c.pszLine;
+        EXPECT_EQ(d->m_strMaxFrames, c.pszMax) << c.pszLine;
+        EXPECT_EQ(d->m_anCondCount[0][0], c.bDefaults ? 1 : 42) << c.pszLine;
+        EXPECT_EQ(d->m_anCondEnabled[1][1], c.bDefaults ? 0u : 1u) << c.pszLine;
+        EXPECT_EQ(d->m_strFileFolder, "/f1") << "folders stay with the defaults";
+    }
+}
+
+TEST_F(SettingsFileTest, UnixLineEndsLongLinesAndTheCountdown)
+{
+    auto src = std::make_unique<CMainFrameData>();
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+            src->m_anCondCount[k][l] = static_cast<uint8_t>(10 + 4 * l + k);
+    std::string strLines;
+    // The countdown reaches 0 on the sixth line: the lines after it are not read.
+    for (int i = 0; i < 12; ++i)
+        strLines += FormatConditionLine(*src, i % 4, i / 4, i < 5 ? 5 - i : 0) + "\n";
+    const std::string strLong(300, 'x');
+    WriteIni(strLong + "\n.\n.\n.\n1\t0\t2\t1a\t0\t1\n" + strLines);
+    auto d = Loaded();
+    EXPECT_EQ(d->m_strFileFolder, std::string(260, 'x'));
+    EXPECT_EQ(d->m_strFolder2, "");
+    EXPECT_EQ(d->m_nHoldTimeIndex, 0x1Au);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(d->m_anCondCount[i % 4][i / 4], i < 6 ? 10 + i : 1) << i;
+}
+
+TEST_F(SettingsFileTest, FoldersInTheLanguagesCodePage)
+{
+    WriteIni("C:\\Daten\\M\xFCller\r\n.\r\n.\r\n.\r\n1\t0\t2\t1a\t0\t1\r\n");
+    EXPECT_EQ(Loaded()->m_strFileFolder, "C:\\Daten\\Müller");
+
+    SetStringTable({{132, "jp"}});
+    WriteIni("\x83\x65\x83\x58\x83\x67\\a\r\n.\r\n.\r\n.\r\n1\t0\t2\t1a\t0\t1\r\n");
+    EXPECT_EQ(Loaded()->m_strFileFolder, "テスト\\a");
+}
+
+TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
+{
+    WriteIni("old\r\n");
+    // The temporary file's place is taken, so the write cannot even start.
+    fs::create_directory(Ini().string() + ".tmp" + std::to_string(getpid()));
+    auto d = std::make_unique<CMainFrameData>();
+    d->SaveSettings();
+    EXPECT_EQ(ReadIni(), "old\r\n");
+    const auto asked = pf::MessageBoxScript::Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("Can't open file."), std::string::npos);
+    EXPECT_NE(asked[0].text.find(Ini().string()), std::string::npos);
+    EXPECT_EQ(asked[0].icon, pf::MbIcon::Exclamation);
+}
+
+TEST_F(SettingsFileTest, UnwritableFolderIsReported)
+{
+    SetProgramFolderForTests((m_dir / "missing").string());
+    auto d = std::make_unique<CMainFrameData>();
+    d->SaveSettings();
+    ASSERT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    // Nothing is left behind in a folder that could be written.
+    SetProgramFolderForTests(m_dir.string());
+    d->SaveSettings();
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFileTest, DefaultProtocolIsLoadedWhenItExists)
+{
+    std::vector<std::string> loaded;
+    auto d = std::make_unique<CMainFrameData>();
+    d->m_TestProtocol.m_bStatisticsSaved = 0;
+    d->m_fnLoadProtocolFile = [&](const std::string& s) { loaded.push_back(s); };
+    d->LoadSettings();
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_EQ(d->m_TestProtocol.m_bStatisticsSaved, 1u);
+    std::ofstream(m_dir / "default.stx") << "<x/>";
+    d->LoadSettings();
+    EXPECT_EQ(loaded, std::vector<std::string>{(m_dir / "default.stx").string()});
+}

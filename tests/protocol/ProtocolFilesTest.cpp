@@ -1,0 +1,349 @@
+#include "ProtocolTestSupport.h"
+
+#include "protocol/StatisticFile.h"
+#include "protocol/TestProtocol.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+// A statistics file with one slave and texts that tell the files apart.
+void WriteStatisticsFile(const std::string& strPath, const std::string& strFacility, uint64_t nErrors)
+{
+    auto pFile = std::make_unique<CStatisticFile>();
+    SStatisticRecord& r = pFile->m_Record;
+    SetRecordText(r.Facility, strFacility);
+    SetRecordText(r.HardwareName, "Analyser X1");
+    SetRecordText(r.HardwareVersion, "V2.1 17");
+    SetRecordText(r.Cdi[5], "3F0F");
+    SetRecordText(r.Adv[5], "1234");
+    SetRecordText(r.slvname[5], strFacility + " sensor");
+    r.DatapresentOnce = r.Dataexchange = r.Datapresent = r.DataexchangeOnce = 1ull << 5;
+    r.Error[5] = nErrors;
+    r.InheritedError3x[5] = 2;
+    r.StartSeconds = 1700000000;
+    r.StopSeconds = 1700000100;
+    r.MeasuringTime = 100;
+    r.Uasi = 30.0f;
+    r.CycleTime = 5.0f;
+    r.UasiOK = 1;
+    pFile->CopyToFileRecord();
+    pFile->SetPath(strPath);
+    ASSERT_TRUE(pFile->WriteXml());
+}
+
+// The file dispatch as the trace document does it, for the open command.
+void Dispatch(CMainFrameData& data, const std::string& strPath)
+{
+    std::string strExt = strPath.size() >= 3 ? strPath.substr(strPath.size() - 3) : "";
+    for (char& c : strExt)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (strExt == "stx")
+        data.LoadStatisticsFile(strPath);
+    else if ((strExt == "ptx" && data.LoadProtocolFile(strPath)) ||
+             (strExt == "ptc" && data.LoadTextProtocolFile(strPath)))
+    {
+        if (data.m_bOfflineStatistics)
+            data.ClearStatistics();
+        data.m_bOfflineStatistics = 0;
+    }
+}
+} // namespace
+
+TEST_F(ProtocolTest, TwoStatisticsFilesOpenedInTurn)
+{
+    const std::string strFirst = PathOf("first.stx");
+    const std::string strSecond = PathOf("second.stx");
+    WriteStatisticsFile(strFirst, "First", 11);
+    WriteStatisticsFile(strSecond, "Second", 22);
+    CMainFrameData& m = *m_pData;
+    m.m_nHoldTime = 30;
+    m.m_anError[5] = 999; // live statistics before the files
+    m.m_anGoodAnswers[5] = 77;
+    m.StoreStatisticsRecord();
+
+    m.LoadStatisticsFile(strFirst);
+    EXPECT_EQ(m.m_bOfflineStatistics, 1u);
+    EXPECT_EQ(m.m_strStatisticsFile, strFirst);
+    EXPECT_EQ(m.m_StatisticRecordBackup.Error[5], 999u) << "the live statistics before the file";
+    EXPECT_EQ(m.m_anError[5], 11u);
+
+    m.LoadStatisticsFile(strSecond);
+    EXPECT_EQ(m.m_strStatisticsFile, strSecond);
+    EXPECT_STREQ(m.m_StatisticRecordBackup.Facility, "First") << "the first file's record is the backup";
+    EXPECT_STREQ(m.m_StatisticRecord.Facility, "Second");
+    EXPECT_STREQ(Protocol().m_Record.Facility, "Second");
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[5], "Second sensor");
+    EXPECT_EQ(Protocol().m_strSlaveCountLine, "1 slave existing");
+
+    // The live statistics hold the file's, except what files do not carry.
+    EXPECT_EQ(m.m_anError[5], 22u);
+    EXPECT_EQ(m.m_anInheritedError3x[5], 2u);
+    EXPECT_EQ(m.m_astrSlaveConfig[5], "3F0F");
+    EXPECT_EQ(m.m_astrSlaveAdv[5], "1234");
+    EXPECT_EQ(m.m_nDatapresentOnce, 1ull << 5);
+    EXPECT_EQ(m.m_nMeasuringTime, 100);
+    EXPECT_EQ(m.m_fCycleTime, 5.0f);
+    EXPECT_EQ(m.m_anGoodAnswers[5], 77u);
+
+    // Each file showed the protocol window and then the offline statistics
+    // window, with the hold time infinite while it ran.
+    EXPECT_EQ(m_nProtocolWindows, 2);
+    EXPECT_EQ(m_nOfflineWindows, 2);
+    EXPECT_EQ(m_anHoldTimeInOffline, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu}));
+    EXPECT_EQ(m.m_nHoldTime, 30u);
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ProtocolTest, UnsavedStatisticsQuestionBeforeALoad)
+{
+    const std::string strFile = PathOf("file.stx");
+    WriteStatisticsFile(strFile, "From file", 1);
+    struct Case
+    {
+        const char* pszWhat;
+        int nAnswer;
+        bool bSaveWrites;
+        bool bLoaded;
+        uint32_t nFlag;
+        int nSaves;
+    } cases[] = {
+        {"Yes, then the save is cancelled", pf::IDYES, false, false, 0, 1},
+        {"Yes, and the save writes its file", pf::IDYES, true, false, 1, 1},
+        {"No", pf::IDNO, false, true, 1, 0},
+        {"Cancel", pf::IDCANCEL, false, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        for (int nKind = 0; nKind < 2; ++nKind) // statistics file, then test-protocol file
+        {
+            ResetState();
+            pf::MessageBoxScript::Begin({c.nAnswer});
+            m_bSaveDataAsWrites = c.bSaveWrites;
+            Protocol().m_bStatisticsSaved = 0;
+            SetRecordText(Protocol().m_Record.Facility, "Unsaved");
+            if (nKind == 0)
+                m_pData->LoadStatisticsFile(strFile);
+            else
+                EXPECT_EQ(m_pData->LoadProtocolFile(strFile), c.bLoaded);
+
+            ASSERT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+            EXPECT_EQ(pf::MessageBoxScript::Asked()[0].text, NOT_SAVED);
+            EXPECT_EQ(pf::MessageBoxScript::Asked()[0].buttons, pf::MbButtons::YesNoCancel);
+            EXPECT_EQ(pf::MessageBoxScript::Asked()[0].icon, pf::MbIcon::Exclamation);
+            EXPECT_STREQ(Protocol().m_Record.Facility, c.bLoaded ? "From file" : "Unsaved");
+            EXPECT_EQ(m_pData->m_bOfflineStatistics, c.bLoaded && nKind == 0 ? 1u : 0u);
+            EXPECT_EQ(Protocol().m_bStatisticsSaved, c.nFlag);
+            EXPECT_EQ(m_nSaveDataAs, c.nSaves);
+            EXPECT_EQ(m_nProtocolWindows, c.bLoaded ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(ProtocolTest, DefaultProtocolOpensNoWindow)
+{
+    // default.stx beside the program supplies the texts a new protocol starts with.
+    auto pFile = std::make_unique<CStatisticFile>();
+    SetRecordText(pFile->m_Record.Company, "Default company");
+    SetRecordText(pFile->m_Record.slvname[3], "Default slave 3");
+    SetRecordText(pFile->m_Record.HardwareName, "Analyser X1");
+    pFile->CopyToFileRecord();
+    pFile->SetPath(DefaultProtocolPath());
+    ASSERT_TRUE(pFile->WriteXml());
+    EXPECT_EQ(DefaultProtocolPath(), PathOf("default.stx"));
+
+    Protocol().m_bStatisticsSaved = 0; // the settings load sets it before the defaults are read
+    m_pData->LoadSettings();
+    EXPECT_STREQ(Protocol().m_Record.Company, "Default company");
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[3], "Default slave 3");
+    EXPECT_EQ(m_nProtocolWindows, 0);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
+
+    // The same file by another spelling is opened like any protocol file.
+    m_pData->LoadProtocolFile(m_dir.string() + "/./default.stx");
+    EXPECT_EQ(m_nProtocolWindows, 1);
+    EXPECT_EQ(m_pData->m_bOfflineStatistics, 0u);
+}
+
+TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
+{
+    CMainFrameData& m = *m_pData;
+    m.m_anError[5] = 999;
+    m.m_nDatapresentOnce = 1ull << 5;
+    m.m_strStatisticsFile = "earlier.stx";
+    SetRecordText(m.m_StatisticRecord.Facility, "Record");
+    SetRecordText(Protocol().m_Record.Facility, "Protocol");
+    const std::string strBad = PathOf("bad.stx");
+    WriteFile(strBad, "<?xml version=\"1.0\"?><Project Name=\"Other\"/>");
+
+    for (const std::string& strPath : {strBad, PathOf("missing.stx")})
+    {
+        SCOPED_TRACE(strPath);
+        pf::MessageBoxScript::Begin();
+        m.LoadStatisticsFile(strPath);
+        EXPECT_EQ(m.m_bOfflineStatistics, 0u);
+        EXPECT_EQ(m.m_strStatisticsFile, "earlier.stx");
+        EXPECT_EQ(m.m_anError[5], 999u);
+        EXPECT_EQ(m.m_nDatapresentOnce, 1ull << 5);
+        EXPECT_STREQ(m.m_StatisticRecord.Facility, "Record");
+        EXPECT_STREQ(m.m_StatisticRecordBackup.Facility, "");
+        EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
+        EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+        EXPECT_EQ(m_nProtocolWindows + m_nOfflineWindows, 0);
+    }
+    // A test-protocol file that cannot be read changes nothing either.
+    pf::MessageBoxScript::Begin();
+    m.LoadProtocolFile(strBad);
+    EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
+    EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+}
+
+TEST_F(ProtocolTest, StatisticsFileWhileAStatisticsWindowRunsChangesNothing)
+{
+    const std::string strFile = PathOf("file.stx");
+    WriteStatisticsFile(strFile, "From file", 1);
+    CMainFrameData& m = *m_pData;
+    m.m_pStatisticsSheet = reinterpret_cast<CStatisticsSheet*>(&m); // any non-null sheet
+    m.m_strStatisticsFile = "shown.stx";
+    EXPECT_TRUE(Protocol().LoadStatistics(strFile));
+    m.m_pStatisticsSheet = nullptr;
+    EXPECT_EQ(m.m_strStatisticsFile, "shown.stx");
+    EXPECT_EQ(m.m_bOfflineStatistics, 0u);
+    EXPECT_STREQ(Protocol().m_Record.Facility, "");
+    EXPECT_EQ(m_nOfflineWindows, 0);
+}
+
+TEST_F(ProtocolTest, LongStatisticsFileNamesAreShortenedForTheTitle)
+{
+    for (std::size_t nLength : {70u, 71u, 90u})
+    {
+        SCOPED_TRACE(nLength);
+        std::string strPath = m_dir.string() + "/";
+        strPath += std::string(nLength - strPath.size() - 4, 'n') + ".stx";
+        ASSERT_EQ(strPath.size(), nLength);
+        WriteStatisticsFile(strPath, "Long", 1);
+        m_pData->LoadStatisticsFile(strPath);
+        EXPECT_EQ(m_pData->m_strStatisticsFile,
+                  nLength <= 70 ? strPath : "..." + strPath.substr(nLength - 67));
+    }
+}
+
+TEST_F(ProtocolTest, SavingAStatisticsFileAfterAProtocolFile)
+{
+    // A .ptx file brings texts and descriptions; the saved .stx carries the
+    // live statistics with them, and keeps the analyser of the protocol when
+    // none is connected.
+    const std::string strProtocol = PathOf("protocol.ptx");
+    WriteStatisticsFile(strProtocol, "From protocol", 55);
+    CMainFrameData& m = *m_pData;
+    Dispatch(m, strProtocol);
+    EXPECT_EQ(m_nProtocolWindows, 1);
+    m.m_anError[9] = 42;
+    m.m_nDatapresentOnce = m.m_nDataexchange = 1ull << 9;
+    m.m_astrSlaveConfig[9] = "7F0E";
+
+    const std::string strSaved = PathOf("saved.stx");
+    Protocol().m_bStatisticsSaved = 0;
+    EXPECT_TRUE(m.SaveStatisticsFile(strSaved));
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
+
+    auto pFile = std::make_unique<CStatisticFile>();
+    pFile->SetPath(strSaved);
+    ASSERT_TRUE(pFile->ReadXml());
+    pFile->CopyFromFileRecord();
+    const SStatisticRecord& r = pFile->m_Record;
+    EXPECT_STREQ(r.Facility, "From protocol");
+    EXPECT_STREQ(r.slvname[5], "From protocol sensor");
+    EXPECT_EQ(r.Error[9], 42u);
+    EXPECT_EQ(r.Error[5], 0u) << "not the protocol file's statistics";
+    EXPECT_STREQ(r.Cdi[9], "7F0E");
+    EXPECT_STREQ(r.HardwareName, "Analyser X1");
+    EXPECT_STREQ(r.HardwareVersion, "V2.1 17");
+}
+
+TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
+{
+    const std::string strPath = PathOf("descriptions.ptx");
+    Protocol().m_astrSlaveDescription[0] = "Master";
+    Protocol().m_astrSlaveDescription[40] = std::string(120, 'x');
+    Protocol().m_bStatisticsSaved = 0;
+    ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
+
+    Protocol().m_astrSlaveDescription[0] = "changed";
+    m_pData->LoadProtocolFile(strPath);
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[0], "Master");
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[40], std::string(99, 'x'));
+}
+
+TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)
+{
+    const std::string strPath = PathOf("no-such-folder/file.stx");
+    Protocol().m_bStatisticsSaved = 0;
+    EXPECT_FALSE(m_pData->SaveProtocolFile(strPath));
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
+    EXPECT_FALSE(m_pData->SaveStatisticsFile(strPath));
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{CANT_OPEN_FILE, CANT_OPEN_FILE}));
+
+    // The menu command: a failed save leaves the flag, a good one sets it.
+    std::string strChosen = strPath;
+    SFileDialogRequest asked;
+    GetProtocolWindowHooks().FileDialog = [&](const SFileDialogRequest& request, std::string& strOut)
+    {
+        asked = request;
+        strOut = strChosen;
+        return true;
+    };
+    m_pData->m_strFileFolder = PathOf("before.stx");
+    m_pData->OnTestprotocolSaveAs();
+    EXPECT_FALSE(asked.bOpen);
+    EXPECT_EQ(asked.strDefaultExt, ".stx");
+    EXPECT_EQ(asked.strInitialName, PathOf("before.stx"));
+    EXPECT_EQ(asked.strFilter, "Statistics/Testprotocol (*.stx)|*.stx||");
+    EXPECT_EQ(m_pData->m_strFileFolder, strPath);
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
+
+    strChosen = PathOf("good.stx");
+    m_pData->OnTestprotocolSaveAs();
+    EXPECT_TRUE(std::filesystem::exists(strChosen));
+    EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
+}
+
+TEST_F(ProtocolTest, OpenCommandHandsTheChosenFileToTheDispatch)
+{
+    const std::string strFile = PathOf("Mixed.PTX");
+    WriteStatisticsFile(strFile, "Mixed case", 1);
+    std::vector<std::string> opened;
+    SFileDialogRequest asked;
+    bool bOk = false;
+    auto& hooks = GetProtocolWindowHooks();
+    hooks.FileDialog = [&](const SFileDialogRequest& request, std::string& strOut)
+    {
+        asked = request;
+        strOut = strFile;
+        return bOk;
+    };
+    hooks.OpenDocument = [&](const std::string& strPath)
+    {
+        opened.push_back(strPath);
+        Dispatch(*m_pData, strPath);
+    };
+    m_pData->OnTestprotocolOpen();
+    EXPECT_TRUE(asked.bOpen);
+    EXPECT_EQ(asked.strDefaultExt, ".stx| .ptx|");
+    EXPECT_EQ(asked.strFilter, "Statistics/Testprotocol (*.stx)|*.stx|Testprotocol (*.ptx)|*.ptx||");
+    EXPECT_TRUE(opened.empty()) << "cancelled";
+
+    bOk = true;
+    m_pData->m_bOfflineStatistics = 1;
+    m_pData->OnTestprotocolOpen();
+    EXPECT_EQ(opened, std::vector<std::string>{strFile}) << "the path keeps its case";
+    EXPECT_EQ(m_pData->m_strFileFolder, strFile);
+    EXPECT_STREQ(Protocol().m_Record.Facility, "Mixed case");
+    EXPECT_EQ(m_pData->m_bOfflineStatistics, 0u) << "a protocol file ends the offline state";
+}

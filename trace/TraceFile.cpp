@@ -1,0 +1,599 @@
+#include "trace/TraceFile.h"
+
+#include "app/MainFrameData.h"
+#include "app/StringTable.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
+
+std::string Text(unsigned nId, const char* pszEnglish)
+{
+    std::string s = LoadResString(nId);
+    return s.empty() ? std::string(pszEnglish) : s;
+}
+
+void Call(const std::function<void()>& fn)
+{
+    if (fn)
+        fn();
+}
+
+template <class Arg> void Call(const std::function<void(Arg)>& fn, Arg arg)
+{
+    if (fn)
+        fn(arg);
+}
+
+// Shows the wait cursor for as long as it lives.
+class CWaitCursor
+{
+  public:
+    explicit CWaitCursor(const CMainFrameData& data) : m_fn(data.m_fnWaitCursor) { Call<bool>(m_fn, true); }
+    ~CWaitCursor() { Call<bool>(m_fn, false); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+  private:
+    std::function<void(bool)> m_fn;
+};
+
+void AppendHex(std::string& s, uint32_t v)
+{
+    char sz[9];
+    auto [p, ec] = std::to_chars(sz, sz + sizeof sz, v, 16);
+    (void)ec;
+    s.append(sz, p);
+}
+
+bool IsBlankLine(std::string_view line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    return true;
+}
+
+// The next line that is not blank (the readers skip white space between lines).
+bool NextLine(CTextLineReader& reader, std::string_view& line, size_t& nLineNo)
+{
+    while (reader.Next(line))
+    {
+        ++nLineNo;
+        if (!IsBlankLine(line))
+            return true;
+    }
+    return false;
+}
+
+std::string LineError(size_t nLineNo, const char* pszWhat)
+{
+    return "Line " + std::to_string(nLineNo) + ": " + pszWhat;
+}
+
+// The header: 5, 6 or (version 3 only) 9 hexadecimal fields, the format
+// chosen by the number of tabs; taken only when all its fields are read.
+void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
+{
+    size_t nTabs = 0;
+    for (char c : line)
+        nTabs += c == '\t';
+    int nFields = 5;
+    if (nTabs == 5)
+        nFields = 6;
+    else if (nTabs == 8 && nVersion == 3)
+        nFields = 9;
+
+    std::string_view aField[10];
+    const size_t nFound = SplitTextFields(line, aField, 10);
+    if (nFound < size_t(nFields))
+        return;
+    uint32_t v[9];
+    for (int i = 0; i < nFields; ++i)
+        if (!ParseHexField(aField[i], v[i]))
+            return;
+    out.nHeaderFields = nFields;
+    out.nComPort = v[0];
+    out.nComPortIndex = v[1];
+    out.nHoldTime = v[2];
+    out.nHoldTimeIndex = v[3];
+    out.nProcessImageOutput = v[4];
+    if (nFields >= 6)
+        out.nFramesBeforeTrigger = v[5];
+    for (int i = 0; i < 3; ++i)
+        out.anTriggerTime[i] = nFields == 9 ? static_cast<int32_t>(v[6 + i]) : 0;
+}
+
+// Version 0 lines carry the old analyser format: the polarity is "low
+// active" and the select-all toggles of the slave columns follow the masks.
+void StoreOldLine(const SCondLine& line, STraceCondition& cond, SCondSelectAll& selAll)
+{
+    cond = line.cond;
+    cond.bEnabled = 1;
+    cond.bExtLowActive = 1;
+    selAll.nSpare1 = line.selAll.nSpare1;
+    selAll.nReqValues = line.selAll.nReqValues;
+    selAll.nRespValues = line.selAll.nRespValues;
+    selAll.nSpare2 = line.selAll.nSpare2;
+    selAll.nA = 0;
+    selAll.nB = 0;
+    selAll.nReqTypes = 0;
+    // The single toggle keeps its value unless some single slave is not selected.
+    if (cond.anSlaveMask[0] != 0xFFFFFFFFu)
+        selAll.nSingle = 1;
+    if (cond.anSlaveMask[1] != 0xFFFFFFFFu)
+        selAll.nA = 1;
+    if (cond.anSlaveMask[2] != 0xFFFFFFFFu)
+        selAll.nB = 1;
+}
+
+// Writes the text to a temporary file beside the path and renames it over
+// the path, so that a failed write never leaves a half-written trace file.
+// False with a reason; bCreateFailed tells that not even the file could be made.
+bool WriteFileAtomically(const std::string& strPath, const std::string& text, std::string& strError,
+                         bool& bCreateFailed)
+{
+    bCreateFailed = false;
+    std::string strTemp = strPath + ".XXXXXX";
+    const int fd = mkstemp(strTemp.data());
+    if (fd < 0)
+    {
+        bCreateFailed = true;
+        strError = std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; give it the mode a newly created file
+    // would have, or that of the file it replaces.
+    struct stat st;
+    mode_t mode;
+    if (stat(strPath.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+
+    const char* p = text.data();
+    size_t nLeft = text.size();
+    bool bOk = true;
+    while (nLeft > 0)
+    {
+        const ssize_t n = write(fd, p, nLeft);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            bOk = false;
+            break;
+        }
+        p += n;
+        nLeft -= size_t(n);
+    }
+    if (bOk && fsync(fd) != 0)
+        bOk = false;
+    if (!bOk)
+        strError = std::strerror(errno);
+    if (close(fd) != 0 && bOk)
+    {
+        bOk = false;
+        strError = std::strerror(errno);
+    }
+    if (bOk && rename(strTemp.c_str(), strPath.c_str()) != 0)
+    {
+        bOk = false;
+        strError = std::strerror(errno);
+    }
+    if (!bOk)
+        unlink(strTemp.c_str());
+    return bOk;
+}
+
+// Reads a whole regular file of at most TRACE_FILE_MAX_BYTES. bTooLarge
+// tells a file that was opened but is too large to be a trace file.
+bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarge)
+{
+    bTooLarge = false;
+    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        close(fd);
+        return false;
+    }
+    if (st.st_size > off_t(TRACE_FILE_MAX_BYTES))
+    {
+        close(fd);
+        bTooLarge = true;
+        return false;
+    }
+    text.clear();
+    text.reserve(size_t(st.st_size));
+    char buf[65536];
+    while (true)
+    {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (text.size() + size_t(n) > TRACE_FILE_MAX_BYTES)
+        {
+            close(fd);
+            bTooLarge = true;
+            return false;
+        }
+        text.append(buf, size_t(n));
+    }
+    close(fd);
+    return true;
+}
+
+void ShowDamaged(const std::string& strPath, const std::string& strReason)
+{
+    pf::MessageBox(
+        "The trace file is damaged and was not loaded; the trace and the conditions are unchanged.\n\n" +
+            strPath + "\n" + strReason,
+        "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+}
+} // namespace
+
+int TraceFileVersionOfLine(std::string_view line)
+{
+    if (line == "Version 3")
+        return 3;
+    if (line == "Version 2")
+        return 2;
+    if (line == "Version 1")
+        return 1;
+    return 0;
+}
+
+std::string FormatTraceFile(const CMainFrameData& data)
+{
+    const uint32_t nCount = std::min<uint32_t>(data.m_nRawTraceCount, TRACE_FILE_MAX_WORDS);
+    std::string s;
+    s.reserve(1024 + size_t(nCount) * 13);
+    s += "Version 3\r\n";
+
+    const uint32_t anHeader[9] = {data.GetComPort(),
+                                  data.GetComPortIndex(),
+                                  data.m_nHoldTime,
+                                  data.m_nHoldTimeIndex,
+                                  data.m_bProcessImageOutput ? 1u : 0u,
+                                  data.m_nFramesBeforeTrigger,
+                                  static_cast<uint32_t>(data.m_anTriggerTime[0]),
+                                  static_cast<uint32_t>(data.m_anTriggerTime[1]),
+                                  static_cast<uint32_t>(data.m_anTriggerTime[2])};
+    for (int i = 0; i < 9; ++i)
+    {
+        AppendHex(s, anHeader[i]);
+        s += i < 8 ? "\t" : "\r\n";
+    }
+
+    uint32_t nCountdown = COND_KIND_COUNT * COND_LEVEL_COUNT;
+    for (int level = 0; level < COND_LEVEL_COUNT; ++level)
+        for (int kind = 0; kind < COND_KIND_COUNT; ++kind)
+        {
+            s += FormatConditionLine(data, kind, level, --nCountdown);
+            s += "\r\n";
+        }
+
+    static constexpr char acHex[] = "0123456789abcdef";
+    char line[16];
+    for (uint32_t i = 0; i < nCount; ++i)
+    {
+        const SRawTraceWord& w = data.m_aRawTrace[i];
+        char* p = line;
+        for (int b = 0; b < 4; ++b)
+        {
+            const uint8_t v = w.abByte[b];
+            if (v >= 16)
+                *p++ = acHex[v >> 4];
+            *p++ = acHex[v & 15];
+            *p++ = b < 3 ? '\t' : '\r';
+        }
+        *p++ = '\n';
+        s.append(line, p);
+    }
+    return s;
+}
+
+bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& data, STraceFileContents& out,
+                    std::string& strError)
+{
+    out = STraceFileContents{};
+    out.nVersion = nVersion;
+    for (int k = 0; k < COND_KIND_COUNT; ++k)
+        for (int l = 0; l < COND_LEVEL_COUNT; ++l)
+        {
+            out.aCond[k][l] = GetCondition(data, k, l);
+            out.aSelAll[k][l] = GetSelectAll(data, k, l);
+        }
+
+    CTextLineReader reader(text);
+    std::string_view line;
+    size_t nLineNo = 0;
+
+    // Version line (versions 1 to 3), then the header.
+    if (nVersion >= 1)
+    {
+        if (!reader.Next(line))
+        {
+            strError = "The file is empty.";
+            return false;
+        }
+        ++nLineNo;
+    }
+    if (!reader.Next(line))
+    {
+        strError = "The file ends before its header.";
+        return false;
+    }
+    ++nLineNo;
+    ParseHeader(line, nVersion, out);
+
+    // Conditions: level-major, kind-minor, until a countdown of 0. Twelve
+    // lines at most: the store has no more conditions.
+    const ECondLineForm form = nVersion >= 2 ? ECondLineForm::Current
+                                             : (nVersion == 1 ? ECondLineForm::NoEnable : ECondLineForm::Old);
+    int kind = 0, level = 0;
+    bool bEnded = false;
+    for (int n = 0; n < COND_KIND_COUNT * COND_LEVEL_COUNT && !bEnded; ++n)
+    {
+        if (!NextLine(reader, line, nLineNo))
+        {
+            strError = "The file ends inside its trace conditions.";
+            return false;
+        }
+        SCondLine cl;
+        if (!ParseConditionLine(line, form, cl))
+        {
+            strError = LineError(nLineNo, "the trace condition cannot be read.");
+            return false;
+        }
+        if (form == ECondLineForm::Old)
+            StoreOldLine(cl, out.aCond[kind][level], out.aSelAll[kind][level]);
+        else
+        {
+            const uint32_t bEnabled = form == ECondLineForm::Current ? cl.cond.bEnabled : 1;
+            out.aCond[kind][level] = cl.cond;
+            out.aCond[kind][level].bEnabled = bEnabled;
+            out.aSelAll[kind][level] = cl.selAll;
+        }
+        ++out.nConditionLines;
+        bEnded = cl.nCountdown == 0;
+        if (++kind == COND_KIND_COUNT)
+        {
+            kind = 0;
+            ++level;
+        }
+    }
+    if (!bEnded)
+    {
+        strError = LineError(nLineNo, "the trace conditions do not end after twelve lines.");
+        return false;
+    }
+    // The older versions know no level enables: every level takes part.
+    if (nVersion <= 1)
+        for (auto& kindConds : out.aCond)
+            for (auto& cond : kindConds)
+                cond.bEnabled = 1;
+
+    // Words: four hexadecimal bytes a line.
+    out.words.reserve(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1));
+    while (NextLine(reader, line, nLineNo))
+    {
+        std::string_view aField[4];
+        if (SplitTextFields(line, aField, 4) != 4)
+        {
+            strError = LineError(nLineNo, "a trace frame needs four numbers.");
+            return false;
+        }
+        SRawTraceWord w;
+        for (int b = 0; b < 4; ++b)
+        {
+            uint32_t v;
+            if (!ParseHexField(aField[b], v))
+            {
+                strError = LineError(nLineNo, "a trace frame holds a number that cannot be read.");
+                return false;
+            }
+            w.abByte[b] = static_cast<uint8_t>(v);
+        }
+        if (out.words.size() == TRACE_FILE_MAX_WORDS)
+        {
+            strError =
+                "The file holds more frames than a trace can (" + std::to_string(TRACE_FILE_MAX_WORDS) + ").";
+            return false;
+        }
+        out.words.push_back(w);
+    }
+    return true;
+}
+
+void ApplyTraceFile(CMainFrameData& data, const STraceFileContents& c)
+{
+    if (c.nHeaderFields != 0)
+    {
+        // Out-of-range values would reach the serial layer and the option
+        // lists; such values keep what the store has.
+        if (c.nComPort >= 1 && c.nComPort <= 8)
+            data.SetComPort(c.nComPort);
+        if (c.nComPortIndex <= 7)
+            data.SetComPortIndex(c.nComPortIndex);
+        if (c.nHoldTimeIndex < HOLD_TIME_LIST_ENTRIES)
+        {
+            data.m_nHoldTime = c.nHoldTime;
+            data.m_nHoldTimeIndex = c.nHoldTimeIndex;
+        }
+        data.m_bProcessImageOutput = c.nProcessImageOutput != 0 ? 1 : 0;
+        if (c.nHeaderFields >= 6)
+            data.m_nFramesBeforeTrigger = c.nFramesBeforeTrigger;
+        for (int i = 0; i < 3; ++i)
+            data.m_anTriggerTime[i] = c.anTriggerTime[i];
+    }
+
+    for (int k = 0; k < COND_KIND_COUNT; ++k)
+        for (int l = 0; l < COND_LEVEL_COUNT; ++l)
+        {
+            SetCondition(data, k, l, c.aCond[k][l]);
+            SetSelectAll(data, k, l, c.aSelAll[k][l]);
+        }
+    // What the analyser will receive follows what the user now sees.
+    data.ClearConditionTables();
+    data.RebuildConditionImages();
+    CopyAppliedToPending(data);
+
+    const size_t n = std::min<size_t>(c.words.size(), data.m_aRawTrace.size());
+    std::copy(c.words.begin(), c.words.begin() + n, data.m_aRawTrace.begin());
+    data.m_nRawTraceCount = static_cast<uint32_t>(n);
+}
+
+int8_t CMainFrameData::GetTraceFileVersion(const std::string& strPath)
+{
+    FILE* f = std::fopen(strPath.c_str(), "rb");
+    if (!f)
+        return -1;
+    std::string line;
+    int ch;
+    while (line.size() < CTextLineReader::MAX_LINE && (ch = std::fgetc(f)) != EOF && ch != '\n')
+        line.push_back(static_cast<char>(ch));
+    std::fclose(f);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return static_cast<int8_t>(TraceFileVersionOfLine(line));
+}
+
+bool CMainFrameData::WriteTraceFile(std::string strPath)
+{
+    CWaitCursor wait(*this);
+    std::string strError;
+    bool bCreateFailed = false;
+    if (!WriteFileAtomically(strPath, FormatTraceFile(*this), strError, bCreateFailed))
+    {
+        if (bCreateFailed)
+            pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "",
+                           pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+        else
+            pf::MessageBox("The trace file could not be written; the trace is not saved.\n\n" + strPath +
+                               "\n" + strError,
+                           "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+        return false;
+    }
+    m_bTraceUnsaved = 0;
+    return true;
+}
+
+namespace
+{
+bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int nVersion)
+{
+    Call<int64_t>(data.m_fnSetGotoPosition, -1);
+    std::string text;
+    bool bTooLarge = false;
+    bool bRead;
+    {
+        CWaitCursor wait(data);
+        bRead = ReadWholeFile(strPath, text, bTooLarge);
+    }
+    if (!bRead)
+    {
+        if (bTooLarge)
+        {
+            ShowDamaged(strPath, "The file is too large to be a trace file.");
+            return false;
+        }
+        // It could be opened a moment ago; it has gone or is unreadable now.
+        Call<const std::string&>(data.m_fnRemoveRecentTrace, strPath);
+        Call(data.m_fnWriteRecentTraceList);
+        pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "", pf::MbButtons::Ok,
+                       pf::MbIcon::Exclamation);
+        return false;
+    }
+
+    STraceFileContents contents;
+    std::string strError;
+    bool bParsed;
+    {
+        CWaitCursor wait(data);
+        bParsed = ParseTraceFile(text, nVersion, data, contents, strError);
+        if (bParsed)
+            ApplyTraceFile(data, contents);
+    }
+    if (!bParsed)
+    {
+        ShowDamaged(strPath, strError);
+        return false;
+    }
+    Call<const std::string&>(data.m_fnAddRecentTrace, strPath);
+    Call(data.m_fnWriteRecentTraceList);
+    Call(data.m_fnCloseProtocolWindow);
+    return true;
+}
+} // namespace
+
+bool CMainFrameData::ReadTraceFileV0(std::string strPath)
+{
+    return ReadTraceFileVersion(*this, strPath, 0);
+}
+
+bool CMainFrameData::ReadTraceFileV1(std::string strPath)
+{
+    return ReadTraceFileVersion(*this, strPath, 1);
+}
+
+bool CMainFrameData::ReadTraceFileV2(std::string strPath)
+{
+    return ReadTraceFileVersion(*this, strPath, 2);
+}
+
+bool CMainFrameData::ReadTraceFileV3(std::string strPath)
+{
+    return ReadTraceFileVersion(*this, strPath, 3);
+}
+
+bool CMainFrameData::LoadTraceFile(std::string strPath)
+{
+    const int8_t nVersion = GetTraceFileVersion(strPath);
+    if (nVersion < 0)
+        return false; // the document opening reports that the file failed to open
+    Call(m_fnCloseSafetyMonitor);
+    bool bLoaded = false;
+    switch (nVersion)
+    {
+    case 0:
+        bLoaded = ReadTraceFileV0(strPath);
+        break;
+    case 1:
+        bLoaded = ReadTraceFileV1(strPath);
+        break;
+    case 2:
+        bLoaded = ReadTraceFileV2(strPath);
+        break;
+    default:
+        bLoaded = ReadTraceFileV3(strPath);
+        break;
+    }
+    Call<int64_t>(m_fnSetGotoPosition, -1);
+    return bLoaded;
+}
