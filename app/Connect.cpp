@@ -5,6 +5,7 @@
 #include "app/MainFrameData.h"
 #include "app/StringTable.h"
 #include "link/DevExecute.h"
+#include "platform/MessageBox.h"
 #include "trace/ConditionCodec.h"
 #include "trace/TraceCondition.h"
 
@@ -59,8 +60,11 @@ void ShowBasicFirmwareWarning(CMainFrameData& d)
 {
     // The main timer does nothing while the box shows.
     d.m_bTimerWorkEnabled = 0;
+    const std::string strText = LoadResString(IDS_FIRMWARE_BASIC);
     if (d.m_fnConnectWarning)
-        d.m_fnConnectWarning(LoadResString(IDS_FIRMWARE_BASIC));
+        d.m_fnConnectWarning(strText);
+    else
+        pf::MessageBox(strText, "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
     d.m_bTimerWorkEnabled = 1;
 }
 

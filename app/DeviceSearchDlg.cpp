@@ -2,7 +2,6 @@
 #include "app/Connect.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrameData.h"
-#include "platform/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -98,8 +97,5 @@ void InstallConnectHooks(CMainFrameData& data)
         return app ? app->IsLinkConfigured() : true;
     };
     data.m_fnCountError = [](bool bCount, unsigned nLimit) { return CKorvaneApp::CountError(bCount, nLimit); };
-    data.m_fnConnectWarning = [](const std::string& strText) {
-        pf::MessageBox(strText, "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-    };
     data.m_fnProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
 }

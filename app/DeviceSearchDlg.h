@@ -41,6 +41,6 @@ unsigned SearchThreadProc(CDeviceSearchDlg* pDlg);
 void StartAnalyserSearch(CMainFrameData& data, CDeviceSearchDlg& dlg);
 
 // Binds the connect's hooks of a store to the application object and the
-// platform: baud rate, link configured, error counter, the exclamation box
-// and the event processing while waiting for the worker.
+// platform: baud rate, link configured, error counter and the event
+// processing while waiting for the worker.
 void InstallConnectHooks(CMainFrameData& data);

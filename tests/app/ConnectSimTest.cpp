@@ -7,6 +7,7 @@
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "link/DeviceInfo.h"
+#include "platform/MessageBox.h"
 #include "sim/AnalyserSim.h"
 #include "trace/TraceCondition.h"
 
@@ -197,6 +198,18 @@ TEST_F(ConnectSim, FirmwareLevelFollowsTheIdentityAndBasicAnalysersAreWarnedOf)
         }
         EXPECT_EQ(data->m_bTimerWorkEnabled.load(), 1u);
     }
+
+    // Without a hook of its own the warning is the platform's exclamation box.
+    data->m_fnConnectWarning = nullptr;
+    analyser.setIdentity(IdentityOfVersion("1.00"));
+    pf::MessageBoxScript::Begin();
+    EXPECT_TRUE(data->ConnectAnalyser());
+    const std::vector<pf::MessageBoxRequest> asked = pf::MessageBoxScript::Asked();
+    pf::MessageBoxScript::End();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "The connected Korvane\nis not supporting the complete functionality.");
+    EXPECT_EQ(asked[0].icon, pf::MbIcon::Exclamation);
+    EXPECT_EQ(asked[0].buttons, pf::MbButtons::Ok);
 }
 
 TEST_F(ConnectSim, SilentAnalyserEndsWithNoAnswerAfterThreeStatusRequests)

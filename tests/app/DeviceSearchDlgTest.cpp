@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt");
+        pf::InstallWindowMessageBoxes();
         DevResetForTests();
         ComResetForTests();
         setenv("KORVANE_COM1", analyser.path().c_str(), 1);
