@@ -71,9 +71,9 @@ void ShowBasicFirmwareWarning(CMainFrameData& d)
 // The result of one repeated exchange and the state it gives.
 struct SReadResult
 {
-    uint8_t nResult;  // the driver's final result, DEV_PENDING at the retry limit
-    uint32_t nState;  // AST_NO_ANSWER, AST_SETTINGS_REFUSED or the given good state
-    bool bGood;       // DEV_DONE with a first answer byte other than 0
+    uint8_t nResult; // the driver's final result, DEV_PENDING at the retry limit
+    uint32_t nState; // AST_NO_ANSWER, AST_SETTINGS_REFUSED or the given good state
+    bool bGood;      // DEV_DONE with a first answer byte other than 0
 };
 
 // Repeats one read-back command until the driver ends it or the retry limit
@@ -113,7 +113,7 @@ SReadResult ReadBack(CMainFrameData& d, uint8_t nCommand, uint8_t (&abBuffer)[N]
 // Marks this thread as the connect worker for the lifetime of the object.
 class CWorkerScope
 {
-public:
+  public:
     CWorkerScope()
     {
         g_workerId = std::this_thread::get_id();

@@ -13,7 +13,7 @@ constexpr unsigned IDT_SEARCH = 50;
 
 class CDeviceSearchDlg : public pf::Dialog
 {
-public:
+  public:
     // pData: the store the worker connects for; null takes the current one.
     explicit CDeviceSearchDlg(QWidget* pParent = nullptr, CMainFrameData* pData = nullptr);
 
@@ -28,7 +28,7 @@ public:
 
     CMainFrameData* Data() const;
 
-private:
+  private:
     CMainFrameData* m_pData;
 };
 

@@ -61,7 +61,7 @@ sim::Identity IdentityOfVersion(const char* version)
 
 class ConnectSim : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt");
@@ -89,7 +89,8 @@ protected:
         auto d = std::make_unique<CMainFrameData>();
         d->SetComPort(1);
         d->m_fnConnectWarning = [this](const std::string& s) { warnings.push_back(s); };
-        d->m_fnCountError = [this](bool bCount, unsigned) {
+        d->m_fnCountError = [this](bool bCount, unsigned)
+        {
             if (!bCount)
                 ++errorCountResets;
             return true;
@@ -145,12 +146,14 @@ TEST_F(ConnectSim, EachAnalyserModeGivesItsState)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        analyser.withModel([&](sim::Model& m) {
-            m.statisticsRunning = c.statistics;
-            m.ioDataRunning = c.io;
-            m.traceState = c.trace;
-            m.recordedFrames = c.frames;
-        });
+        analyser.withModel(
+            [&](sim::Model& m)
+            {
+                m.statisticsRunning = c.statistics;
+                m.ioDataRunning = c.io;
+                m.traceState = c.trace;
+                m.recordedFrames = c.frames;
+            });
         data->m_bConnected = 0;
         data->m_nAnalyserState = 0;
         EXPECT_TRUE(data->ConnectAnalyser());
@@ -173,14 +176,16 @@ TEST_F(ConnectSim, FirmwareLevelFollowsTheIdentityAndBasicAnalysersAreWarnedOf)
     {
         const char* version;
         uint8_t level;
-    } cases[] = {{"1.50", FWLEVEL_BASIC}, {"2.10", FWLEVEL_EXTENDED}, {"2.21", FWLEVEL_FULL}, {"10.0", FWLEVEL_FULL}};
+    } cases[] = {
+        {"1.50", FWLEVEL_BASIC}, {"2.10", FWLEVEL_EXTENDED}, {"2.21", FWLEVEL_FULL}, {"10.0", FWLEVEL_FULL}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.version);
         analyser.setIdentity(IdentityOfVersion(c.version));
         warnings.clear();
         bool bTimerWorkDuringWarning = true;
-        data->m_fnConnectWarning = [&](const std::string& s) {
+        data->m_fnConnectWarning = [&](const std::string& s)
+        {
             warnings.push_back(s);
             bTimerWorkDuringWarning = data->m_bTimerWorkEnabled != 0;
         };
@@ -518,7 +523,7 @@ TEST_F(ConnectSim, SettingsBlockReadBackReproducesTheWrittenConditions)
             if (kind == COND_RECORD_FILTER)
             {
                 if (level != 0)
-                    continue; // the analyser has one record filter
+                    continue;                            // the analyser has one record filter
                 want.bEnabled = got.applied[i].bEnabled; // no enable of its own in the block
                 want.nCount = 0;                         // nor a count
             }
@@ -534,10 +539,12 @@ TEST_F(ConnectSim, SettingsBlockReadBackReproducesTheWrittenConditions)
     // The tables are rebuilt from what was read: the same as those written.
     EXPECT_TRUE(std::equal(std::begin(reader->m_abTrigTableA) + 3, std::begin(reader->m_abTrigTableA) + 1027,
                            std::begin(data->m_abTrigTableA) + 3));
-    EXPECT_TRUE(std::equal(std::begin(reader->m_abFilterTableB) + 3, std::begin(reader->m_abFilterTableB) + 1045,
+    EXPECT_TRUE(std::equal(std::begin(reader->m_abFilterTableB) + 3,
+                           std::begin(reader->m_abFilterTableB) + 1045,
                            std::begin(data->m_abFilterTableB) + 3));
     // The old image carries the analyser's own frame limit and trigger point.
-    auto u32 = [](const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
+    auto u32 = [](const uint8_t* p)
+    { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
     EXPECT_EQ(u32(reader->m_abOldTriggerImage + 114), 123456u);
     EXPECT_EQ(u32(reader->m_abOldTriggerImage + 118), 4321u);
     EXPECT_EQ(reader->m_anOldBlockTail[0], 9u);
@@ -670,7 +677,8 @@ TEST_F(ConnectSim, FlushReadsBothCountsWithRequestByteOne)
     ASSERT_EQ(log.size(), 12u);
     for (std::size_t i = 0; i < log.size(); ++i)
     {
-        EXPECT_EQ(log[i].opcode, i % 2 == 0 ? sim::op::READ_STATISTICS_EXT : sim::op::READ_CONSECUTIVE_ERRORS);
+        EXPECT_EQ(log[i].opcode,
+                  i % 2 == 0 ? sim::op::READ_STATISTICS_EXT : sim::op::READ_CONSECUTIVE_ERRORS);
         EXPECT_EQ(log[i].payload, std::vector<uint8_t>{1});
         EXPECT_TRUE(log[i].answered);
     }

@@ -1,8 +1,8 @@
 // The device search dialog with its connect worker, as the start-up runs
 // them: a real dialog on the offscreen platform, the worker on its own
 // thread, the simulated analyser on the other side of the driver.
-#include "app/Connect.h"
 #include "app/DeviceSearchDlg.h"
+#include "app/Connect.h"
 #include "app/MainFrameData.h"
 #include "app/StringTable.h"
 #include "link/ComPort.h"
@@ -27,7 +27,7 @@ namespace
 {
 class DeviceSearch : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt");
@@ -86,23 +86,27 @@ protected:
 
 TEST_F(DeviceSearch, DialogShowsWhileTheWorkerConnectsAndClosesItself)
 {
-    analyser.withModel([](sim::Model& m) {
-        m.traceState = 2;
-        m.identity.version = "2.10";
-    });
+    analyser.withModel(
+        [](sim::Model& m)
+        {
+            m.traceState = 2;
+            m.identity.version = "2.10";
+        });
     CDeviceSearchDlg dlg(nullptr, data.get());
     bool bSeenModal = false;
     std::string strText, strCaption;
-    RunSearch(dlg, [&] {
-        if (QApplication::activeModalWidget() == &dlg && dlg.m_bRunning)
-        {
-            bSeenModal = true;
-            strCaption = dlg.windowTitle().toStdString();
-            for (QLabel* l : dlg.findChildren<QLabel*>())
-                if (l->text().startsWith("Searching"))
-                    strText = l->text().toStdString();
-        }
-    });
+    RunSearch(dlg,
+              [&]
+              {
+                  if (QApplication::activeModalWidget() == &dlg && dlg.m_bRunning)
+                  {
+                      bSeenModal = true;
+                      strCaption = dlg.windowTitle().toStdString();
+                      for (QLabel* l : dlg.findChildren<QLabel*>())
+                          if (l->text().startsWith("Searching"))
+                              strText = l->text().toStdString();
+                  }
+              });
     EXPECT_TRUE(bSeenModal) << "the dialog was modal on the user-interface thread";
     EXPECT_EQ(strCaption, "Korvane");
     EXPECT_EQ(strText, "Searching for Korvane...");
@@ -124,25 +128,27 @@ TEST_F(DeviceSearch, CancelStopsTheWorkerAndItsWarningShowsOnTheUserInterfaceThr
     bool bBoxOnUiThread = false;
     bool bTimerWorkDuringBox = true;
     std::string strBox;
-    RunSearch(dlg, [&] {
-        if (!bCancelled && dlg.m_bRunning && analyser.requestCount() >= 1)
-        {
-            bCancelled = true;
-            CancelButton(dlg)->click();
-            EXPECT_FALSE(dlg.m_bRunning.load()) << "Cancel closes the dialog at once";
-            EXPECT_EQ(data->m_bSearchActive.load(), 0u);
-        }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            {
-                strBox = box->text().toStdString();
-                bBoxOnUiThread = box->thread() == QApplication::instance()->thread() &&
-                                 QThread::currentThread() == QApplication::instance()->thread();
-                bTimerWorkDuringBox = data->m_bTimerWorkEnabled != 0;
-                EXPECT_EQ(box->icon(), QMessageBox::Warning);
-                box->accept();
-            }
-    });
+    RunSearch(dlg,
+              [&]
+              {
+                  if (!bCancelled && dlg.m_bRunning && analyser.requestCount() >= 1)
+                  {
+                      bCancelled = true;
+                      CancelButton(dlg)->click();
+                      EXPECT_FALSE(dlg.m_bRunning.load()) << "Cancel closes the dialog at once";
+                      EXPECT_EQ(data->m_bSearchActive.load(), 0u);
+                  }
+                  for (QWidget* w : QApplication::topLevelWidgets())
+                      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                      {
+                          strBox = box->text().toStdString();
+                          bBoxOnUiThread = box->thread() == QApplication::instance()->thread() &&
+                                           QThread::currentThread() == QApplication::instance()->thread();
+                          bTimerWorkDuringBox = data->m_bTimerWorkEnabled != 0;
+                          EXPECT_EQ(box->icon(), QMessageBox::Warning);
+                          box->accept();
+                      }
+              });
     EXPECT_TRUE(bCancelled);
     EXPECT_EQ(dlg.result(), pf::IDCANCEL);
     EXPECT_EQ(strBox, "The connected Korvane\nis not supporting the complete functionality.");
@@ -167,15 +173,17 @@ TEST_F(DeviceSearch, UserInterfaceCallsWaitForTheWorkerWhileEventsRun)
     bool bAsked = false;
     bool bResult = false;
     uint32_t nState = 0;
-    RunSearch(dlg, [&] {
-        if (!bAsked && dlg.m_bRunning && analyser.requestCount() >= 1)
-        {
-            bAsked = true;
-            data->m_bSearchActive = 1; // as the main timer keeps it
-            bResult = data->ConnectAnalyser();
-            nState = data->m_nAnalyserState;
-        }
-    });
+    RunSearch(dlg,
+              [&]
+              {
+                  if (!bAsked && dlg.m_bRunning && analyser.requestCount() >= 1)
+                  {
+                      bAsked = true;
+                      data->m_bSearchActive = 1; // as the main timer keeps it
+                      bResult = data->ConnectAnalyser();
+                      nState = data->m_nAnalyserState;
+                  }
+              });
     EXPECT_TRUE(bAsked);
     EXPECT_TRUE(bResult);
     EXPECT_EQ(nState, AST_STATISTICS);
