@@ -30,6 +30,7 @@ struct SWorkerThread
 {
     std::mutex mutex;
     std::thread thread;
+    std::atomic<bool> bRunning{false}; // from the start until the procedure has returned
     ~SWorkerThread()
     {
         if (thread.joinable())
@@ -161,14 +162,27 @@ bool DriverBusyForCaller()
 bool StartConnectWorker(CMainFrameData& data)
 {
     std::lock_guard<std::mutex> lock(g_worker.mutex);
-    if (g_workerId.load() != std::thread::id())
+    if (g_worker.bRunning)
         return false;
     // A run that has ended is joined before the next one starts.
     if (g_worker.thread.joinable())
         g_worker.thread.join();
     data.m_bConnectBusy = 1;
-    g_worker.thread = std::thread([&data] { data.ConnectWorker(); });
+    g_worker.bRunning = true;
+    g_worker.thread = std::thread(
+        [&data]
+        {
+            ConnectThreadProc(&data);
+            g_worker.bRunning = false;
+        });
     return true;
+}
+
+unsigned ConnectThreadProc(CMainFrameData* pData)
+{
+    if (pData)
+        pData->ConnectWorker();
+    return 0;
 }
 
 void JoinConnectWorker()
