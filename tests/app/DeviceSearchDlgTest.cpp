@@ -8,6 +8,7 @@
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 #include "sim/AnalyserSim.h"
 
 #include <QAbstractButton>
@@ -187,5 +188,18 @@ TEST_F(DeviceSearch, UserInterfaceCallsWaitForTheWorkerWhileEventsRun)
     EXPECT_TRUE(bAsked);
     EXPECT_TRUE(bResult);
     EXPECT_EQ(nState, AST_STATISTICS);
+}
+TEST_F(DeviceSearch, TemplateComesFromTheLanguageLibrary)
+{
+    std::string strError;
+    ASSERT_TRUE(pf::LoadLanguageLibrary(KORVANE_BIN_DIR "/ressourcen.so", &strError)) << strError;
+    {
+        CDeviceSearchDlg dlg(nullptr, data.get());
+        EXPECT_NE(dlg.TemplateWidget(), nullptr);
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "Korvane");
+        EXPECT_EQ(dlg.GetDlgItemText(1000), "Searching for Korvane...");
+        EXPECT_EQ(dlg.GetDlgItemText(2), "&Cancel");
+    }
+    pf::FreeLanguageLibrary();
 }
 } // namespace
