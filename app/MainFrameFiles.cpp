@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "link/DevCommands.h"
 #include "link/DevExecute.h"
+#include "link/DeviceInfo.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -54,6 +55,14 @@ void CMainFrame::WireLinkAndFiles()
             app->ShowProtocolWindow();
     };
     hooks.SaveDataAs = [this] { return SaveDataAs(""); };
+    // The test protocol asks the connected analyser who it is.
+    hooks.ReadIdentity = [this](SDeviceIdentity& identity) {
+        CDeviceInfo info(DeviceLink());
+        if (info.GetName().empty() && info.GetVersion().empty())
+            return false;
+        identity = {info.GetName(), info.GetVersion(), info.GetDatecode(), info.GetFeatures()};
+        return true;
+    };
     hooks.OpenDocument = [](const std::string& path) {
         if (CKorvaneApp* app = GetKorvaneApp())
             app->OpenDocumentFile(path);
