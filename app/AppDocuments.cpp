@@ -27,8 +27,6 @@ public:
 };
 } // namespace
 
-namespace
-{
 // The extension decides, in any case; the path itself keeps its case, since
 // file names here are case-sensitive.
 std::string LowerExtension(const std::string& path)
@@ -38,7 +36,6 @@ std::string LowerExtension(const std::string& path)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
 }
-} // namespace
 
 bool CTraceDoc::OnOpenDocument(const std::string& path)
 {

@@ -5,6 +5,7 @@
 #include "app/MainFrameData.h"
 #include "app/StringTable.h"
 #include "link/DevExecute.h"
+#include "platform/MessageBox.h"
 #include "trace/ConditionCodec.h"
 #include "trace/TraceCondition.h"
 
@@ -29,6 +30,7 @@ struct SWorkerThread
 {
     std::mutex mutex;
     std::thread thread;
+    std::atomic<bool> bRunning{false}; // from the start until the procedure has returned
     ~SWorkerThread()
     {
         if (thread.joinable())
@@ -59,17 +61,20 @@ void ShowBasicFirmwareWarning(CMainFrameData& d)
 {
     // The main timer does nothing while the box shows.
     d.m_bTimerWorkEnabled = 0;
+    const std::string strText = LoadResString(IDS_FIRMWARE_BASIC);
     if (d.m_fnConnectWarning)
-        d.m_fnConnectWarning(LoadResString(IDS_FIRMWARE_BASIC));
+        d.m_fnConnectWarning(strText);
+    else
+        pf::MessageBox(strText, "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
     d.m_bTimerWorkEnabled = 1;
 }
 
 // The result of one repeated exchange and the state it gives.
 struct SReadResult
 {
-    uint8_t nResult;  // the driver's final result, DEV_PENDING at the retry limit
-    uint32_t nState;  // AST_NO_ANSWER, AST_SETTINGS_REFUSED or the given good state
-    bool bGood;       // DEV_DONE with a first answer byte other than 0
+    uint8_t nResult; // the driver's final result, DEV_PENDING at the retry limit
+    uint32_t nState; // AST_NO_ANSWER, AST_SETTINGS_REFUSED or the given good state
+    bool bGood;      // DEV_DONE with a first answer byte other than 0
 };
 
 // Repeats one read-back command until the driver ends it or the retry limit
@@ -109,7 +114,7 @@ SReadResult ReadBack(CMainFrameData& d, uint8_t nCommand, uint8_t (&abBuffer)[N]
 // Marks this thread as the connect worker for the lifetime of the object.
 class CWorkerScope
 {
-public:
+  public:
     CWorkerScope()
     {
         g_workerId = std::this_thread::get_id();
@@ -157,14 +162,27 @@ bool DriverBusyForCaller()
 bool StartConnectWorker(CMainFrameData& data)
 {
     std::lock_guard<std::mutex> lock(g_worker.mutex);
-    if (g_workerId.load() != std::thread::id())
+    if (g_worker.bRunning)
         return false;
     // A run that has ended is joined before the next one starts.
     if (g_worker.thread.joinable())
         g_worker.thread.join();
     data.m_bConnectBusy = 1;
-    g_worker.thread = std::thread([&data] { data.ConnectWorker(); });
+    g_worker.bRunning = true;
+    g_worker.thread = std::thread(
+        [&data]
+        {
+            ConnectThreadProc(&data);
+            g_worker.bRunning = false;
+        });
     return true;
+}
+
+unsigned ConnectThreadProc(CMainFrameData* pData)
+{
+    if (pData)
+        pData->ConnectWorker();
+    return 0;
 }
 
 void JoinConnectWorker()

@@ -47,9 +47,11 @@ uint32_t ClassifyStatusReply(const uint8_t* pReply);
 uint8_t FirmwareLevelOf(const std::string& strVersion);
 
 // The connect worker thread: started by the device search dialog, joined
-// before the store goes away. Only one runs at a time.
-// False when a worker still runs.
+// before the store goes away. Only one runs at a time: false when a worker
+// still runs. The thread runs ConnectThreadProc with the store.
 bool StartConnectWorker(CMainFrameData& data);
+// The worker's procedure: the connect run of the store, when there is one.
+unsigned ConnectThreadProc(CMainFrameData* pData);
 void JoinConnectWorker();
 // True while a worker runs and the calling thread is not that worker: the
 // driver then belongs to the worker, and the caller must not use it.

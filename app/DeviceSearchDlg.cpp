@@ -2,7 +2,6 @@
 #include "app/Connect.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrameData.h"
-#include "platform/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -89,17 +88,17 @@ void StartAnalyserSearch(CMainFrameData& data, CDeviceSearchDlg& dlg)
 
 void InstallConnectHooks(CMainFrameData& data)
 {
-    data.m_fnGetBaudRate = [] {
+    data.m_fnGetBaudRate = []
+    {
         CKorvaneApp* app = GetKorvaneApp();
         return app ? app->GetBaudRate() : 115200u;
     };
-    data.m_fnIsLinkConfigured = [] {
+    data.m_fnIsLinkConfigured = []
+    {
         CKorvaneApp* app = GetKorvaneApp();
         return app ? app->IsLinkConfigured() : true;
     };
-    data.m_fnCountError = [](bool bCount, unsigned nLimit) { return CKorvaneApp::CountError(bCount, nLimit); };
-    data.m_fnConnectWarning = [](const std::string& strText) {
-        pf::MessageBox(strText, "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-    };
+    data.m_fnCountError = [](bool bCount, unsigned nLimit)
+    { return CKorvaneApp::CountError(bCount, nLimit); };
     data.m_fnProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
 }

@@ -13,7 +13,7 @@ constexpr unsigned IDT_SEARCH = 50;
 
 class CDeviceSearchDlg : public pf::Dialog
 {
-public:
+  public:
     // pData: the store the worker connects for; null takes the current one.
     explicit CDeviceSearchDlg(QWidget* pParent = nullptr, CMainFrameData* pData = nullptr);
 
@@ -28,7 +28,7 @@ public:
 
     CMainFrameData* Data() const;
 
-private:
+  private:
     CMainFrameData* m_pData;
 };
 
@@ -41,6 +41,6 @@ unsigned SearchThreadProc(CDeviceSearchDlg* pDlg);
 void StartAnalyserSearch(CMainFrameData& data, CDeviceSearchDlg& dlg);
 
 // Binds the connect's hooks of a store to the application object and the
-// platform: baud rate, link configured, error counter, the exclamation box
-// and the event processing while waiting for the worker.
+// platform: baud rate, link configured, error counter and the event
+// processing while waiting for the worker.
 void InstallConnectHooks(CMainFrameData& data);

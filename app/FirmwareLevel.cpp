@@ -15,7 +15,8 @@ uint8_t FirmwareLevelOf(const std::string& strVersion)
     const auto before = static_cast<unsigned char>(strVersion[p - 1]);
     if (before >= '2')
     {
-        if (before == '2' && p + 1 < strVersion.size() && static_cast<unsigned char>(strVersion[p + 1]) >= '2')
+        if (before == '2' && p + 1 < strVersion.size() &&
+            static_cast<unsigned char>(strVersion[p + 1]) >= '2')
             return FWLEVEL_FULL;
         return FWLEVEL_EXTENDED;
     }
@@ -35,5 +36,6 @@ void CMainFrameData::CheckFirmwareLevel()
 void CMainFrameData::CheckStoredFirmwareLevel()
 {
     const char* psz = m_StatisticRecord.HardwareVersion;
-    m_nFirmwareLevel = FirmwareLevelOf(std::string(psz, strnlen(psz, sizeof m_StatisticRecord.HardwareVersion)));
+    m_nFirmwareLevel =
+        FirmwareLevelOf(std::string(psz, strnlen(psz, sizeof m_StatisticRecord.HardwareVersion)));
 }

@@ -25,34 +25,12 @@ constexpr unsigned IDS_PORT_ERROR = 114;
 constexpr unsigned IDS_ONLINE_STATISTICS_CAPTION = 40000;
 constexpr unsigned IDS_TRACE_NOT_SAVED = 40046;
 constexpr unsigned IDS_STATISTICS_UNSAVED = 40073;
-constexpr unsigned IDS_COM_PORT_OPEN = 40084;
-constexpr unsigned IDS_COM_PORT_CLOSE = 40085;
 constexpr unsigned MAIN_TIMER_INTERVAL_MS = 300;
 
 // Results of OpenStatisticsSheet besides the sheet's own: a second sheet
 // refused; the sheet's result when a timed run ended by itself.
 constexpr int kStatisticsSheetRefused = 3;
 constexpr int kTimedRunOver = 4;
-
-// The driver's port messages: the program's message box, above every window.
-int DriverMessage(const char* pszText, const char* pszCaption, unsigned nFlags)
-{
-    return pf::MessageBox(pszText ? pszText : "", pszCaption ? pszCaption : "", pf::MbButtons::Ok,
-                          pf::MbIcon::None, (nFlags & DEV_MB_TOPMOST) != 0);
-}
-
-// Values of the data store that go into the driver's requests.
-uint32_t FramesBeforeTriggerOfStore()
-{
-    CMainFrameData* d = GetMainData();
-    return d ? d->m_nFramesBeforeTrigger : 1000;
-}
-
-uint8_t StatReadParamOfStore()
-{
-    CMainFrameData* d = GetMainData();
-    return d ? d->m_nStatReadParam : 0;
-}
 
 // What a main-timer tick needs of the window.
 class CMainTimerHost : public IMainTimerHost
@@ -96,32 +74,29 @@ CMainFrame::CMainFrame()
     m_fontStatus = MakeStatusFont();
     RegisterCommands();
 
+    WireLinkAndFiles();
+
     // What the window-free file code asks of the windows and the application.
-    m_fnCloseSafetyMonitor = []
-    {
+    m_fnCloseSafetyMonitor = [] {
         if (CKorvaneApp* app = GetKorvaneApp())
             app->CloseSafetyMonitor();
     };
-    m_fnCloseProtocolWindow = []
-    {
+    m_fnCloseProtocolWindow = [] {
         if (CKorvaneApp* app = GetKorvaneApp())
             app->CloseProtocolWindow();
     };
-    m_fnSetGotoPosition = [](int64_t nPosition)
-    {
+    m_fnSetGotoPosition = [](int64_t nPosition) {
         if (CKorvaneApp* app = GetKorvaneApp())
             app->m_nGotoPosition = nPosition;
     };
-    m_fnAddRecentTrace = [](const std::string& path)
-    {
+    m_fnAddRecentTrace = [](const std::string& path) {
         if (CKorvaneApp* app = GetKorvaneApp())
         {
             app->LoadRecentTraceList();
             app->RecentTraceList()->Add(path);
         }
     };
-    m_fnRemoveRecentTrace = [](const std::string& path)
-    {
+    m_fnRemoveRecentTrace = [](const std::string& path) {
         if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
         {
             pf::RecentFileList* list = app->RecentTraceList();
@@ -133,13 +108,11 @@ CMainFrame::CMainFrame()
                 }
         }
     };
-    m_fnWriteRecentTraceList = []
-    {
+    m_fnWriteRecentTraceList = [] {
         if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
             app->RecentTraceList()->WriteList();
     };
-    m_fnWaitCursor = [](bool bOn)
-    {
+    m_fnWaitCursor = [](bool bOn) {
         if (bOn)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -206,8 +179,7 @@ int CMainFrame::OnCreate()
     addToolBar(Qt::TopToolBarArea, &m_wndToolBar);
 
     m_wndStatusBar.setParent(this);
-    if (!m_wndStatusBar.SetIndicators(
-            {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_INFO_PANE}))
+    if (!m_wndStatusBar.SetIndicators({0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_INFO_PANE}))
         return -1;
     if (m_wndStatusBar.OnCreate() == -1)
         return -1;
@@ -216,13 +188,8 @@ int CMainFrame::OnCreate()
     // 3. The info pane keeps its width.
     m_nInfoPane = m_wndStatusBar.CommandToIndex(IDS_INFO_PANE);
 
-    // 4. The driver's port messages: texts and who shows them.
-    DevSetPortErrorText(pf::LoadString(IDS_PORT_ERROR).c_str());
-    DevSetOpenErrorCaption(pf::LoadString(IDS_COM_PORT_OPEN).c_str());
-    DevSetCloseErrorCaption(pf::LoadString(IDS_COM_PORT_CLOSE).c_str());
-    DevSetMessageHandler(DriverMessage);
-    DevSetFramesBeforeTriggerSource(FramesBeforeTriggerOfStore);
-    DevSetStatReadParamSource(StatReadParamOfStore);
+    // 4. The texts of the driver's port boxes.
+    HandDriverTexts();
 
     // 6. The settings file (with "default.stx" first).
     LoadSettings();
@@ -245,8 +212,7 @@ bool CMainFrame::AskSaveStatistics()
     {
         // Only a save that wrote its file marks the statistics saved; a
         // cancelled or failed save stops the action, so nothing is lost.
-        const auto& fnSave = GetProtocolWindowHooks().SaveDataAs;
-        if (!fnSave || !fnSave())
+        if (!SaveDataAs(""))
             return false;
         m_TestProtocol.m_bStatisticsSaved = 1;
         return true;
@@ -267,10 +233,9 @@ bool CMainFrame::AskSaveTrace()
                            pf::MbIcon::Exclamation))
     {
     case pf::IDYES:
-        if (!m_fnTraceSaveAs || !m_fnTraceSaveAs())
-            return false;
-        m_bTraceUnsaved = 0;
-        return true;
+        // The trace file's writer marks the trace saved when it wrote it.
+        OnTraceSaveAs();
+        return m_bTraceUnsaved == 0;
     case pf::IDNO:
         m_bTraceUnsaved = 0;
         return true;
@@ -590,14 +555,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* pMenu)
     CKorvaneApp* app = GetKorvaneApp();
     if (!app || !app->RecentTraceList())
         return;
-    app->RecentTraceList()->UpdateMenu(pMenu, ID_FILE_MRU_FILE1,
-                                       [this](unsigned nId)
-                                       {
-                                           auto* a = new QAction(this);
-                                           connect(a, &QAction::triggered, this,
-                                                   [this, nId] { DispatchCommand(nId); });
-                                           return a;
-                                       });
+    app->RecentTraceList()->UpdateMenu(pMenu, ID_FILE_MRU_FILE1, [this](unsigned nId) {
+        auto* a = new QAction(this);
+        connect(a, &QAction::triggered, this, [this, nId] { DispatchCommand(nId); });
+        return a;
+    });
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* e)

@@ -16,6 +16,12 @@ constexpr unsigned IDS_INFO_PANE = 40023;
 constexpr unsigned ID_INDICATOR_CAPS = 59137;
 constexpr unsigned ID_INDICATOR_NUM = 59138;
 constexpr unsigned ID_INDICATOR_SCRL = 59139;
+constexpr unsigned ID_TRACE_OPEN = 32799;
+constexpr unsigned ID_TRACE_SAVE_AS = 32800;
+constexpr unsigned ID_TRACE_EXPORT = 32801;
+constexpr unsigned ID_TESTPROTOCOL_SAVE_AS = 32821;
+constexpr unsigned ID_TESTPROTOCOL_EXPORT = 32822;
+constexpr unsigned ID_TESTPROTOCOL_OPEN = 32823;
 
 // Commands of the main frame.
 constexpr unsigned ID_MEASURE_ONLINE_STATISTICS = 22780;
@@ -81,9 +87,11 @@ class CMainFrame : public pf::MdiFrame, public CMainFrameData
     // Repaints the status bar: 2 initialise, 1 tick, 3 spinner step.
     void UpdateStatusBar(int nMode);
 
-    // The trace's Save As of the file commands: true when the file was
-    // written. Empty: there is nothing to save through, so nothing is saved.
-    std::function<bool()> m_fnTraceSaveAs;
+    // The combined Save As: the typed extension decides what is written;
+    // true only when a file was written.
+    bool SaveDataAs(std::string strPath);
+    void OnTraceSaveAs();
+    void OnTraceOpen();
 
     // Waits, still processing events, until the connect no longer runs.
     void WaitForConnect();
@@ -99,7 +107,11 @@ class CMainFrame : public pf::MdiFrame, public CMainFrameData
     pf::ToolBar m_wndToolBar;
     QFont m_fontStatus;
 
-  protected:
+protected:
+    // The driver's boxes, the file code's windows and the file commands.
+    void WireLinkAndFiles();
+    // The port error texts for the driver's boxes, from the string table.
+    void HandDriverTexts();
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 

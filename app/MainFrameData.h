@@ -133,12 +133,13 @@ public:
 
     // What the connect needs of the application object and the windows; the
     // window layer sets them. Empty: 115200 baud, link configured, no error
-    // counter, no message, no waiting.
+    // counter, no waiting.
     std::function<uint32_t()> m_fnGetBaudRate;
     std::function<bool()> m_fnIsLinkConfigured;
     std::function<bool(bool, unsigned)> m_fnCountError;
-    // Shows a text with an exclamation icon and OK on the user-interface
-    // thread and returns when it was closed (called from the worker too).
+    // Shows the connect's warning (exclamation icon, OK) and returns when it
+    // was closed; called from the worker too. Empty: the platform message box,
+    // which shows it on the user-interface thread.
     std::function<void(const std::string&)> m_fnConnectWarning;
     std::function<void()> m_fnProcessEvents;
 

@@ -6,13 +6,13 @@
 #include "app/ProgramPath.h"
 #include "app/StringTable.h"
 #include "platform/MessageBox.h"
+#include "protocol/LegacyText.h"
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -23,7 +23,6 @@ namespace
 
 constexpr const char* INI_NAME = "tolvek.ini";
 constexpr const char* DEFAULT_PROTOCOL_NAME = "default.stx";
-constexpr unsigned IDS_LANGUAGE_CODE = 132;
 constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
 // Only 17 short lines are used; a larger file is not ours, and is read no further.
 constexpr std::size_t MAX_FILE_BYTES = 1 << 20;
@@ -92,87 +91,6 @@ bool ReadFileBytes(const std::string& strPath, std::string& strOut)
     if (strOut.size() > MAX_FILE_BYTES)
         strOut.resize(MAX_FILE_BYTES);
     return true;
-}
-
-// Well-formed UTF-8; a sequence cut off by the end of a truncated read counts as valid.
-bool IsValidUtf8(std::string_view s, bool bTruncated)
-{
-    std::size_t i = 0;
-    while (i < s.size())
-    {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        std::size_t nLen;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF)
-            nLen = 2, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF)
-            nLen = 3, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4)
-            nLen = 4, cp = c & 0x07;
-        else
-            return false;
-        if (i + nLen > s.size())
-            return bTruncated;
-        for (std::size_t j = 1; j < nLen; ++j)
-        {
-            const auto cc = static_cast<unsigned char>(s[i + j]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        if ((nLen == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (nLen == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += nLen;
-    }
-    return true;
-}
-
-// Text of the language's ANSI code page as UTF-8; bytes the code page does
-// not define become '?'.
-std::string AnsiToUtf8(std::string_view s, const char* pszCodePage)
-{
-    iconv_t cd = ::iconv_open("UTF-8", pszCodePage);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-    {
-        std::string strAscii(s);
-        for (char& c : strAscii)
-            if (static_cast<unsigned char>(c) >= 0x80)
-                c = '?';
-        return strAscii;
-    }
-    std::string strOut;
-    char* pIn = const_cast<char*>(s.data());
-    std::size_t nIn = s.size();
-    char buf[1024];
-    while (nIn > 0)
-    {
-        char* pOut = buf;
-        std::size_t nOut = sizeof buf;
-        const std::size_t r = ::iconv(cd, &pIn, &nIn, &pOut, &nOut);
-        strOut.append(buf, static_cast<std::size_t>(pOut - buf));
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG)
-        {
-            strOut.push_back('?');
-            if (errno == EINVAL) // cut off at the end
-                break;
-            ++pIn;
-            --nIn;
-        }
-    }
-    ::iconv_close(cd);
-    return strOut;
-}
-
-const char* AnsiCodePage()
-{
-    const std::string strLanguage = LoadResString(IDS_LANGUAGE_CODE);
-    return !strLanguage.empty() && strLanguage[0] == 'j' ? "CP932" : "CP1252";
 }
 
 bool IsBlankLine(std::string_view line)
@@ -349,8 +267,11 @@ void CMainFrameData::LoadSettings()
     bool bDefaults = true;
     if (ReadFileBytes(GetIniPath(), strText))
     {
-        const bool bTruncated = strText.size() >= MAX_FILE_BYTES;
-        const bool bUtf8 = IsValidUtf8(strText, bTruncated);
+        // A read cut at the size limit may end inside a character: judge the whole lines only.
+        std::string_view whole = strText;
+        if (strText.size() >= MAX_FILE_BYTES)
+            whole = whole.substr(0, whole.rfind('\n') + 1);
+        const bool bUtf8 = IsValidUtf8(whole);
         CTextLineReader reader(strText);
         std::string_view line;
 
@@ -361,7 +282,7 @@ void CMainFrameData::LoadSettings()
         {
             if (!reader.Next(line))
                 line = {};
-            *pFolder = bUtf8 ? std::string(line) : AnsiToUtf8(line, AnsiCodePage());
+            *pFolder = bUtf8 ? std::string(line) : AnsiToUtf8(line, IsJapaneseLanguage());
             if (*pFolder == ".")
                 pFolder->clear();
         }

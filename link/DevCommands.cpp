@@ -91,7 +91,8 @@ uint32_t DevAnswerLength(uint8_t nCommand, uint32_t nLen, uint8_t nChunkFrames)
     return 0;
 }
 
-uint32_t DevBuildRequest(uint8_t nCommand, uint8_t nChunkFrames, uint32_t nStart, uint8_t* pFrame, uint8_t nMode)
+uint32_t DevBuildRequest(uint8_t nCommand, uint8_t nChunkFrames, uint32_t nStart, uint8_t* pFrame,
+                         uint8_t nMode)
 {
     const SDevCommand* c = DevFindCommand(nCommand);
     if (!c || c->eRequest == EDevRequest::None)

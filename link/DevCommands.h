@@ -64,26 +64,26 @@ enum class EDevAnswer : uint8_t
 // How the request payload is made.
 enum class EDevRequest : uint8_t
 {
-    None,       // no request
-    Empty,      // no payload
-    ZeroByte,   // one byte 0
-    Payload,    // the caller's payload, replaced bytes written by the driver
-    Image,      // the caller's whole frame image
-    Chunk,      // u32 start index, u8 count
-    Mode,       // mode byte, three bytes 0
-    StatParam,  // one byte: the statistics read parameter
+    None,      // no request
+    Empty,     // no payload
+    ZeroByte,  // one byte 0
+    Payload,   // the caller's payload, replaced bytes written by the driver
+    Image,     // the caller's whole frame image
+    Chunk,     // u32 start index, u8 count
+    Mode,      // mode byte, three bytes 0
+    StatParam, // one byte: the statistics read parameter
 };
 
 struct SDevCommand
 {
     uint8_t nCode;
-    uint8_t nOpcode;         // 0 for the local commands
+    uint8_t nOpcode; // 0 for the local commands
     EDevRequest eRequest;
-    uint16_t nRequestLen;    // request frame length
+    uint16_t nRequestLen; // request frame length
     EDevAnswer eAnswer;
-    uint16_t nAnswerLen;     // for EDevAnswer::Fixed
-    uint16_t nCallerLen;     // the length argument every caller passes
-    uint8_t nMode;           // mode byte of the mode commands
+    uint16_t nAnswerLen; // for EDevAnswer::Fixed
+    uint16_t nCallerLen; // the length argument every caller passes
+    uint8_t nMode;       // mode byte of the mode commands
     const char* pszName;
 };
 
@@ -101,7 +101,8 @@ uint32_t DevAnswerLength(uint8_t nCommand, uint32_t nLen, uint8_t nChunkFrames);
 // checksum into pFrame (DEV_MAX_REQUEST bytes), whose payload (3, 4) or whole
 // image (22, 24 to 29) is filled beforehand. Returns the request frame length,
 // 0 for a code without a request.
-uint32_t DevBuildRequest(uint8_t nCommand, uint8_t nChunkFrames, uint32_t nStart, uint8_t* pFrame, uint8_t nMode);
+uint32_t DevBuildRequest(uint8_t nCommand, uint8_t nChunkFrames, uint32_t nStart, uint8_t* pFrame,
+                         uint8_t nMode);
 
 // The sum of bytes 0 .. n - 2, modulo 256; 0 for n < 2.
 uint8_t FrameChecksum(const uint8_t* pFrame, uint32_t nLength);

@@ -135,13 +135,15 @@ uint8_t StepBuild(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::
             EndExchange();
             return DEV_DONE;
         }
-        g_nDevChunkFrames = static_cast<uint8_t>(std::min<uint32_t>(DEV_MAX_CHUNK_FRAMES, nLen - g_nDevReadCount));
+        g_nDevChunkFrames =
+            static_cast<uint8_t>(std::min<uint32_t>(DEV_MAX_CHUNK_FRAMES, nLen - g_nDevReadCount));
         g_nDevReadStart = g_nDevReadCount;
     }
     g_nDevExpectedLen = DevAnswerLength(cmd.nCode, nLen, g_nDevChunkFrames);
     // The answer goes into the caller's buffer; one that cannot fit there ends
     // the exchange (the analyser's counts are never trusted beyond it).
-    if (g_nDevExpectedLen < 4 || g_nDevRxOffset > nBufferSize || g_nDevExpectedLen > nBufferSize - g_nDevRxOffset)
+    if (g_nDevExpectedLen < 4 || g_nDevRxOffset > nBufferSize ||
+        g_nDevExpectedLen > nBufferSize - g_nDevRxOffset)
     {
         EndExchange();
         return DEV_BAD_ANSWER;
@@ -158,7 +160,8 @@ uint8_t StepBuild(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::
     }
     if (cmd.eRequest == EDevRequest::Mode)
         g_nDevMode = cmd.nMode;
-    g_nDevRequestLen = DevBuildRequest(cmd.nCode, g_nDevChunkFrames, g_nDevReadStart, g_abDevRequest, g_nDevMode);
+    g_nDevRequestLen =
+        DevBuildRequest(cmd.nCode, g_nDevChunkFrames, g_nDevReadStart, g_abDevRequest, g_nDevMode);
     if (g_nDevRequestLen == 0)
     {
         g_nDevStep = STEP_OPEN;

@@ -45,7 +45,8 @@ void DecodeIdentity(const uint8_t* pAnswer, std::string& strName, std::string& s
                   FieldText(pAnswer + IDENT_DAY, 2);
     const uint8_t* n = pAnswer + IDENT_NUMBER;
     const unsigned long nNumber = static_cast<unsigned long>(n[0]) | static_cast<unsigned long>(n[1]) << 8 |
-                                  static_cast<unsigned long>(n[2]) << 16 | static_cast<unsigned long>(n[3]) << 24;
+                                  static_cast<unsigned long>(n[2]) << 16 |
+                                  static_cast<unsigned long>(n[3]) << 24;
     char szNumber[24];
     std::snprintf(szNumber, sizeof szNumber, "%lu", nNumber);
     strVersion = FieldText(pAnswer + IDENT_VERSION, 4) + " " + szNumber;

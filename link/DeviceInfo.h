@@ -10,13 +10,13 @@
 constexpr std::size_t IDENTITY_ANSWER_SIZE = 48;
 
 // Frame offsets of the identity answer.
-constexpr std::size_t IDENT_NAME = 3;       // 16 characters, blank padded
-constexpr std::size_t IDENT_YEAR = 19;      // 4 characters
-constexpr std::size_t IDENT_MONTH = 23;     // 2 characters
-constexpr std::size_t IDENT_DAY = 25;       // 2 characters
-constexpr std::size_t IDENT_VERSION = 27;   // 4 characters
-constexpr std::size_t IDENT_NUMBER = 31;    // u32 little-endian
-constexpr std::size_t IDENT_FEATURES = 35;  // 8 characters
+constexpr std::size_t IDENT_NAME = 3;      // 16 characters, blank padded
+constexpr std::size_t IDENT_YEAR = 19;     // 4 characters
+constexpr std::size_t IDENT_MONTH = 23;    // 2 characters
+constexpr std::size_t IDENT_DAY = 25;      // 2 characters
+constexpr std::size_t IDENT_VERSION = 27;  // 4 characters
+constexpr std::size_t IDENT_NUMBER = 31;   // u32 little-endian
+constexpr std::size_t IDENT_FEATURES = 35; // 8 characters
 
 // Results of CDeviceInfo::PollIdentity.
 constexpr unsigned IDENT_POLL_BUSY = 0;
@@ -45,7 +45,7 @@ struct SDeviceLink
 
 class CDeviceInfo
 {
-public:
+  public:
     // Reads the identity (nothing is sent while not connected), then
     // abandons whatever exchange is left.
     explicit CDeviceInfo(SDeviceLink link);
@@ -75,7 +75,7 @@ public:
     uint8_t m_bFailed = 0;
     uint8_t m_abAnswer[IDENTITY_ANSWER_SIZE] = {};
 
-private:
+  private:
     bool MayUseDriver() const;
     SDeviceLink m_link;
 };

@@ -15,8 +15,8 @@ namespace
 struct SIdentityFrame
 {
     uint8_t b[IDENTITY_ANSWER_SIZE] = {};
-    SIdentityFrame(const char* name, const char* year, const char* month, const char* day, const char* version,
-                   uint32_t number, const char* features)
+    SIdentityFrame(const char* name, const char* year, const char* month, const char* day,
+                   const char* version, uint32_t number, const char* features)
     {
         b[0] = 0xF6;
         b[1] = 44;
@@ -95,9 +95,9 @@ TEST(FirmwareLevel, VersionTable)
         const char* version;
         uint8_t level;
     } cases[] = {
-        {"1.50 7", 0}, {"0.99 1", 0}, {"2.1", 1},  {"2.2", 2},  {"2.9 3", 2}, {"2.", 1},  {"3.0", 1},
-        {"9.9", 1},    {"10.0", 2},   {"11.5", 2}, {"12.0", 1}, {"12.2", 2},  {"13.2", 1}, {".5", 1},
-        {"25", 1},     {"", 1},
+        {"1.50 7", 0}, {"0.99 1", 0}, {"2.1", 1},  {"2.2", 2},  {"2.9 3", 2}, {"2.", 1},
+        {"3.0", 1},    {"9.9", 1},    {"10.0", 2}, {"11.5", 2}, {"12.0", 1},  {"12.2", 2},
+        {"13.2", 1},   {".5", 1},     {"25", 1},   {"", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FirmwareLevelOf(c.version), c.level) << '"' << c.version << '"';
@@ -110,7 +110,8 @@ TEST(FirmwareLevel, StoredVersionOfTheStatisticsRecord)
     {
         const char* version;
         uint8_t level;
-    } cases[] = {{"1.50 12", FWLEVEL_BASIC}, {"2.10 12", FWLEVEL_EXTENDED}, {"2.21 12", FWLEVEL_FULL}, {"", 1}};
+    } cases[] = {
+        {"1.50 12", FWLEVEL_BASIC}, {"2.10 12", FWLEVEL_EXTENDED}, {"2.21 12", FWLEVEL_FULL}, {"", 1}};
     for (const auto& c : cases)
     {
         std::memset(d->m_StatisticRecord.HardwareVersion, 0, sizeof d->m_StatisticRecord.HardwareVersion);

@@ -11,6 +11,7 @@
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "protocol/ProtocolHooks.h"
@@ -188,34 +189,38 @@ TEST_F(MainWindow, YesWithASaveThatWroteNothingStopsTheCloseAndKeepsTheDataUnsav
 {
     CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    auto& hooks = GetProtocolWindowHooks();
+    const std::string folder = m_dir.path().toStdString();
+    using Answer = std::optional<std::string>;
     struct Case
     {
-        std::function<bool()> fnSaveStatistics;
-        std::function<bool()> fnSaveTrace;
+        std::deque<Answer> files; // the save dialogs' answers, in order
+        std::deque<int> boxes;    // the questions' and any error box's answers
         size_t nAsked;
         uint32_t bStatisticsSaved;
         uint8_t bTraceUnsaved;
         bool bClosed;
     } cases[] = {
-        {nullptr, nullptr, 1, 0, 1, false},                          // nothing to save through
-        {[] { return false; }, nullptr, 1, 0, 1, false},             // the file dialog was cancelled
-        {[] { return true; }, [] { return false; }, 2, 1, 1, false}, // statistics saved, the trace not
-        {[] { return true; }, [] { return true; }, 2, 1, 0, true},
+        {{std::nullopt}, {pf::IDYES}, 1, 0, 1, false}, // the dialog was cancelled
+        {{Answer("/nonexistent/folder/data.stx")}, {pf::IDYES, pf::IDOK}, 2, 0, 1, false},      // not written
+        {{Answer(folder + "/data.stx"), std::nullopt}, {pf::IDYES, pf::IDYES}, 2, 1, 1, false}, // the trace
+                                                                                                // not
+        {{Answer(folder + "/data.stx"), Answer(folder + "/rec.trc")}, {pf::IDYES, pf::IDYES}, 2, 1, 0, true},
     };
     for (const auto& c : cases)
     {
         f->m_TestProtocol.m_bStatisticsSaved = 0;
         f->m_bTraceUnsaved = 1;
-        hooks.SaveDataAs = c.fnSaveStatistics;
-        f->m_fnTraceSaveAs = c.fnSaveTrace;
-        pf::MessageBoxScript::Begin({pf::IDYES, pf::IDYES});
+        pf::FileDialogScript::Begin(c.files);
+        pf::MessageBoxScript::Begin(c.boxes);
         f->close();
-        EXPECT_EQ(pf::MessageBoxScript::Asked().size(), c.nAsked);
+        pf::FileDialogScript::End();
+        EXPECT_EQ(pf::MessageBoxScript::Asked().size(), c.nAsked) << c.nAsked;
         EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, c.bStatisticsSaved);
         EXPECT_EQ(f->m_bTraceUnsaved, c.bTraceUnsaved);
         EXPECT_EQ(f->isVisible(), !c.bClosed);
     }
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "/data.stx"));
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "/rec.trc"));
 }
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowsStayDisabled)

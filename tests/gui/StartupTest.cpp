@@ -1,6 +1,7 @@
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPath.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
@@ -244,4 +245,60 @@ TEST_F(StartupFixture, OpeningATraceFileLoadsItShowsAWindowAndRemembersIt)
     // A statistics file never becomes a trace window.
     EXPECT_EQ(m_app->OpenDocumentFile((dir.path() + "/missing.stx").toStdString()), nullptr);
     EXPECT_EQ(f->ChildFrames().size(), 1u);
+}
+
+TEST_F(StartupFixture, CombinedSaveAsWritesWhatTheTypedExtensionNames)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString() + "/Run1.";
+    struct Case
+    {
+        const char* ext;
+        bool bWritten;
+    } cases[] = {{"stx", true}, {"ptx", true}, {"txt", true}, {"TRC", true}, {"doc", false}};
+    for (const auto& c : cases)
+    {
+        pf::FileDialogScript::Begin({base + c.ext});
+        EXPECT_EQ(f->SaveDataAs(""), c.bWritten) << c.ext;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(base + c.ext)), c.bWritten) << c.ext;
+        auto asked = pf::FileDialogScript::Asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].bOpen);
+        EXPECT_EQ(asked[0].strDefaultExt, ".stx");
+        EXPECT_EQ(f->m_strFileFolder, base + c.ext); // the case stays as typed
+    }
+    // Cancel writes nothing and says so.
+    pf::FileDialogScript::Begin({std::nullopt});
+    EXPECT_FALSE(f->SaveDataAs(""));
+    pf::FileDialogScript::End();
+}
+
+TEST_F(StartupFixture, TraceSaveAsAndOpenThroughTheFileMenu)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/saved.trc";
+    f->m_nRawTraceCount = 1;
+    f->m_aRawTrace[0] = SRawTraceWord{{0x8A, 0x33, 0x10, 0x20}};
+    f->m_bTraceUnsaved = 1;
+
+    // Open with an unsaved trace: Cancel at the question opens nothing.
+    pf::MessageBoxScript::Begin({pf::IDCANCEL});
+    pf::FileDialogScript::Begin();
+    f->DispatchCommand(ID_TRACE_OPEN);
+    EXPECT_EQ(pf::FileDialogScript::Asked().size(), 0u);
+    EXPECT_EQ(f->m_bTraceUnsaved, 1);
+
+    // Yes saves first through the save dialog, then the open dialog opens it.
+    pf::MessageBoxScript::Begin({pf::IDYES});
+    pf::FileDialogScript::Begin({path, path});
+    f->DispatchCommand(ID_TRACE_OPEN);
+    pf::FileDialogScript::End();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(f->m_bTraceUnsaved, 0);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+    EXPECT_EQ(f->m_aRawTrace[0].abByte[0], 0x8A);
 }

@@ -11,13 +11,16 @@ namespace
 {
 class AnalyserSimTest : public LinkTest
 {
-protected:
+  protected:
     template <class Buffer> uint8_t Run(uint8_t nCommand, Buffer& buf, uint32_t nLen)
     {
         return RunToEnd(nCommand, buf, nLen).back();
     }
 
-    uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+    uint32_t U32(const uint8_t* p)
+    {
+        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
 };
 
 TEST_F(AnalyserSimTest, IdentityBlockHasTheFieldsAtTheirOffsets)
@@ -54,7 +57,9 @@ TEST_F(AnalyserSimTest, StatusFollowsTheModeCommands)
             m.traceFrames.resize(5);
         });
     const Step steps[] = {
-        {ACMD_START_STATISTICS, 1, 0, 255}, {ACMD_START_IO_DATA, 0, 1, 255}, {ACMD_START_TRACE, 0, 0, 1},
+        {ACMD_START_STATISTICS, 1, 0, 255},
+        {ACMD_START_IO_DATA, 0, 1, 255},
+        {ACMD_START_TRACE, 0, 0, 1},
         {ACMD_STOP, 0, 0, 255},
     };
     uint8_t ack[5], status[16];
@@ -111,15 +116,16 @@ TEST_F(AnalyserSimTest, PayloadsAndHooksShapeTheAnswers)
     EXPECT_EQ(data[6], 0) << "filled with zeros to its length";
 
     std::atomic<int> calls{0}; // the hook runs on the analyser's thread
-    analyser.setAnswerHook(sim::op::GET_STATUS,
-                           [&calls](const sim::Request& r, sim::Model& m) -> std::optional<std::vector<uint8_t>>
-                           {
-                               if (++calls == 1)
-                                   return std::nullopt; // the first one stays unanswered
-                               auto p = sim::AnalyserSim::DefaultAnswer(r, m);
-                               (*p)[4] = 7;
-                               return p;
-                           });
+    analyser.setAnswerHook(
+        sim::op::GET_STATUS,
+        [&calls](const sim::Request& r, sim::Model& m) -> std::optional<std::vector<uint8_t>>
+        {
+            if (++calls == 1)
+                return std::nullopt; // the first one stays unanswered
+            auto p = sim::AnalyserSim::DefaultAnswer(r, m);
+            (*p)[4] = 7;
+            return p;
+        });
     uint8_t status[16];
     analyser.clearLog();
     EXPECT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_PENDING);

@@ -28,10 +28,10 @@ TEST_F(ComPortTest, ModeTextDecidesBeforeThePortIsTouched)
         unsigned result;
     };
     const Case cases[] = {
-        {"8n1", COM_OK},        {"8N1", COM_OK},        {"7e2", COM_OK},        {"8O1", COM_OK},
-        {"8m1", COM_OK},        {"5n2", COM_OK},        {"4n1", COM_ERR_SETUP}, {"8s1", COM_ERR_MODE},
-        {"8x1", COM_ERR_MODE},  {"9n1", COM_ERR_MODE},  {"3n1", COM_ERR_MODE},  {"8n3", COM_ERR_MODE},
-        {"8n0", COM_ERR_MODE},  {"8n", COM_ERR_MODE},   {"8n11", COM_ERR_MODE}, {"", COM_ERR_MODE},
+        {"8n1", COM_OK},       {"8N1", COM_OK},       {"7e2", COM_OK},        {"8O1", COM_OK},
+        {"8m1", COM_OK},       {"5n2", COM_OK},       {"4n1", COM_ERR_SETUP}, {"8s1", COM_ERR_MODE},
+        {"8x1", COM_ERR_MODE}, {"9n1", COM_ERR_MODE}, {"3n1", COM_ERR_MODE},  {"8n3", COM_ERR_MODE},
+        {"8n0", COM_ERR_MODE}, {"8n", COM_ERR_MODE},  {"8n11", COM_ERR_MODE}, {"", COM_ERR_MODE},
     };
     SetPort(2, MissingDevice());
     for (const Case& c : cases)

@@ -30,7 +30,7 @@ int RecordBox(const char* text, const char* caption, unsigned flags)
 
 class DevExecuteTest : public LinkTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         LinkTest::SetUp();
@@ -47,10 +47,7 @@ protected:
         LinkTest::TearDown();
     }
 
-    uint8_t Status(uint8_t nPort = 1)
-    {
-        return DevExecute(ACMD_GET_STATUS, m_abStatus, 15, BAUD, nPort);
-    }
+    uint8_t Status(uint8_t nPort = 1) { return DevExecute(ACMD_GET_STATUS, m_abStatus, 15, BAUD, nPort); }
 
     uint8_t m_abStatus[16] = {};
 };
@@ -66,19 +63,32 @@ TEST_F(DevExecuteTest, EveryCommandIsAnsweredInTwoCallsWithItsFrameLengths)
         std::size_t nAnswer;
     };
     const Row rows[] = {
-        {ACMD_READ_SLAVE_CONFIG, 10, 0xF0, 5, 194},       {ACMD_READ_STATISTICS, 20, 0xF1, 4, 527},
-        {ACMD_READ_DIGITAL_DATA, 10, 0xF2, 4, 67},        {ACMD_WRITE_TRIGGER_CONDITIONS, 122, 0xF3, 126, 5},
-        {ACMD_WRITE_RECORD_FILTER, 18, 0xF4, 22, 5},      {ACMD_GET_STATUS, 15, 0xF5, 4, 16},
-        {ACMD_GET_IDENTITY, 10, 0xF6, 4, 48},             {ACMD_READ_FRAMES, 10, 0xF7, 9, 45},
-        {ACMD_START_TRACE, 10, 0xF8, 8, 5},               {ACMD_START_STATISTICS, 10, 0xF8, 8, 5},
-        {ACMD_STOP, 10, 0xF8, 8, 5},                      {ACMD_READ_TRIGGER_CONDITIONS, 122, 0xFB, 4, 126},
-        {ACMD_READ_RECORD_FILTER, 18, 0xFC, 4, 22},       {ACMD_READ_ANALOG_DATA, 291, 0xD0, 4, 291},
-        {ACMD_WRITE_SETTINGS_BLOCK, 260, 0xDD, 260, 5},   {ACMD_READ_SETTINGS_BLOCK, 260, 0xDE, 4, 256},
-        {ACMD_WRITE_TRIGGER_TABLE_A, 1028, 0xD3, 1028, 5}, {ACMD_WRITE_TRIGGER_TABLE_B, 1059, 0xD4, 1059, 5},
-        {ACMD_WRITE_OUTPUT_TABLE_A, 1028, 0xD5, 1028, 5}, {ACMD_WRITE_OUTPUT_TABLE_B, 1051, 0xD6, 1051, 5},
-        {ACMD_WRITE_FILTER_TABLE_A, 1028, 0xD1, 1028, 5}, {ACMD_WRITE_FILTER_TABLE_B, 1046, 0xD2, 1046, 5},
-        {ACMD_START_IO_DATA, 10, 0xF8, 8, 5},             {ACMD_READ_STATISTICS_EXT, 1027, 0xC0, 5, 1031},
-        {ACMD_READ_CONSECUTIVE_ERRORS, 756, 0xC1, 5, 760}, {ACMD_READ_SAFETY_DATA, 36, 0xC2, 4, 36},
+        {ACMD_READ_SLAVE_CONFIG, 10, 0xF0, 5, 194},
+        {ACMD_READ_STATISTICS, 20, 0xF1, 4, 527},
+        {ACMD_READ_DIGITAL_DATA, 10, 0xF2, 4, 67},
+        {ACMD_WRITE_TRIGGER_CONDITIONS, 122, 0xF3, 126, 5},
+        {ACMD_WRITE_RECORD_FILTER, 18, 0xF4, 22, 5},
+        {ACMD_GET_STATUS, 15, 0xF5, 4, 16},
+        {ACMD_GET_IDENTITY, 10, 0xF6, 4, 48},
+        {ACMD_READ_FRAMES, 10, 0xF7, 9, 45},
+        {ACMD_START_TRACE, 10, 0xF8, 8, 5},
+        {ACMD_START_STATISTICS, 10, 0xF8, 8, 5},
+        {ACMD_STOP, 10, 0xF8, 8, 5},
+        {ACMD_READ_TRIGGER_CONDITIONS, 122, 0xFB, 4, 126},
+        {ACMD_READ_RECORD_FILTER, 18, 0xFC, 4, 22},
+        {ACMD_READ_ANALOG_DATA, 291, 0xD0, 4, 291},
+        {ACMD_WRITE_SETTINGS_BLOCK, 260, 0xDD, 260, 5},
+        {ACMD_READ_SETTINGS_BLOCK, 260, 0xDE, 4, 256},
+        {ACMD_WRITE_TRIGGER_TABLE_A, 1028, 0xD3, 1028, 5},
+        {ACMD_WRITE_TRIGGER_TABLE_B, 1059, 0xD4, 1059, 5},
+        {ACMD_WRITE_OUTPUT_TABLE_A, 1028, 0xD5, 1028, 5},
+        {ACMD_WRITE_OUTPUT_TABLE_B, 1051, 0xD6, 1051, 5},
+        {ACMD_WRITE_FILTER_TABLE_A, 1028, 0xD1, 1028, 5},
+        {ACMD_WRITE_FILTER_TABLE_B, 1046, 0xD2, 1046, 5},
+        {ACMD_START_IO_DATA, 10, 0xF8, 8, 5},
+        {ACMD_READ_STATISTICS_EXT, 1027, 0xC0, 5, 1031},
+        {ACMD_READ_CONSECUTIVE_ERRORS, 756, 0xC1, 5, 760},
+        {ACMD_READ_SAFETY_DATA, 36, 0xC2, 4, 36},
     };
     for (const Row& row : rows)
     {
@@ -154,7 +164,8 @@ TEST_F(DevExecuteTest, GarblingAnalyserGivesBadAnswerAfterFourAnswers)
     std::vector<uint8_t> results;
     for (int i = 0; i < 5; ++i)
         results.push_back(Status());
-    EXPECT_EQ(results, (std::vector<uint8_t>{DEV_PENDING, DEV_PENDING, DEV_PENDING, DEV_PENDING, DEV_BAD_ANSWER}));
+    EXPECT_EQ(results,
+              (std::vector<uint8_t>{DEV_PENDING, DEV_PENDING, DEV_PENDING, DEV_PENDING, DEV_BAD_ANSWER}));
     EXPECT_EQ(analyser.requestCount(), 4u);
     EXPECT_EQ(analyser.answerCount(), 4u);
     EXPECT_FALSE(DevGetAnswered());
@@ -190,7 +201,8 @@ TEST_F(DevExecuteTest, PortChangeClosesTheOldPortAndOpensTheNewOneOnTheSameCall)
 
     EXPECT_EQ(Status(2), DEV_PENDING);
     EXPECT_TRUE(second.waitForRequests(1, milliseconds(2000))) << "the new port got the request";
-    EXPECT_NE(ComGetHandle(0), COM_INVALID_HANDLE) << "old port closed before the new one took the lowest slot";
+    EXPECT_NE(ComGetHandle(0), COM_INVALID_HANDLE)
+        << "old port closed before the new one took the lowest slot";
     EXPECT_EQ(ComGetHandle(1), COM_INVALID_HANDLE);
     EXPECT_EQ(Status(2), DEV_DONE);
     EXPECT_EQ(analyser.requestCount(), 1u) << "the old exchange was dropped";
@@ -204,8 +216,9 @@ TEST_F(DevExecuteTest, PortChangeClosesTheOldPortAndOpensTheNewOneOnTheSameCall)
 
 TEST_F(DevExecuteTest, ResetsAbandonAnExchangeAndSendNothing)
 {
-    const std::function<void()> resets[] = {[] { EXPECT_EQ(DevExecute(ACMD_RESET_DRIVER, nullptr, 10, BAUD, 1, 0), DEV_DONE); },
-                                            [] { DevResetAndPurge(); }};
+    const std::function<void()> resets[] = {
+        [] { EXPECT_EQ(DevExecute(ACMD_RESET_DRIVER, nullptr, 10, BAUD, 1, 0), DEV_DONE); },
+        [] { DevResetAndPurge(); }};
     // Also before any port was opened: no box, nothing sent.
     SetPort(1, MissingDevice());
     EXPECT_EQ(DevExecute(ACMD_RESET_DRIVER, nullptr, 10, BAUD, 1, 0), DEV_DONE);

@@ -60,7 +60,8 @@ TEST(DevFrames, TriggerRequestsCarryTheFrameLimitAndFramesBeforeTrigger)
         uint32_t nFrameLen;
         uint32_t nAt; // payload offset of the frame limit
     };
-    for (const Case& c : {Case{ACMD_WRITE_TRIGGER_CONDITIONS, 126, 114}, Case{ACMD_WRITE_TRIGGER_TABLE_B, 1059, 1047}})
+    for (const Case& c :
+         {Case{ACMD_WRITE_TRIGGER_CONDITIONS, 126, 114}, Case{ACMD_WRITE_TRIGGER_TABLE_B, 1059, 1047}})
     {
         SCOPED_TRACE(static_cast<int>(c.nCommand));
         std::vector<uint8_t> frame(DEV_MAX_REQUEST, 0xAA);
@@ -119,10 +120,18 @@ TEST_F(DevFramesOnTheLine, SixHundredFramesComeInThreeChunksOneBehindTheOther)
     analyser.setTraceFrames(frames);
 
     std::vector<uint8_t> buf(1030 * 1025, 0xEE);
-    const auto results = RunToEnd(ACMD_READ_FRAMES, buf, 600);
+    std::vector<uint8_t> results;
+    std::vector<std::pair<uint32_t, uint32_t>> progress; // read count, chunk start after each call
+    do
+    {
+        results.push_back(DevExecute(ACMD_READ_FRAMES, buf.data(), 600, BAUD, 1, buf.size()));
+        progress.emplace_back(DevGetReadCount(), DevGetReadStart());
+    } while (results.back() == DEV_PENDING && results.size() < 10);
     EXPECT_EQ(results, (std::vector<uint8_t>{DEV_PENDING, DEV_PENDING, DEV_PENDING, DEV_DONE}))
         << "one call per chunk plus one";
-    EXPECT_EQ(DevGetReadCount(), 0u) << "the finished exchange starts the next one afresh";
+    const std::vector<std::pair<uint32_t, uint32_t>> expectedProgress = {
+        {0, 0}, {255, 255}, {510, 510}, {0, 510}};
+    EXPECT_EQ(progress, expectedProgress) << "the finished exchange leaves the count for the next one at 0";
 
     const auto requests = analyser.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -152,6 +161,24 @@ TEST_F(DevFramesOnTheLine, SixHundredFramesComeInThreeChunksOneBehindTheOther)
     EXPECT_EQ(buf[2415], 0xEE) << "nothing behind the last chunk";
 }
 
+TEST_F(DevFramesOnTheLine, AbandonedDownloadLeavesTheNextOneAtTheStartOfTheBuffer)
+{
+    analyser.setTraceFrames(std::vector<std::array<uint8_t, 4>>(600, {9, 9, 9, 9}));
+    std::vector<uint8_t> buf(4 * 1025, 0xEE);
+    EXPECT_EQ(DevExecute(ACMD_READ_FRAMES, buf.data(), 600, BAUD, 1, buf.size()), DEV_PENDING);
+    EXPECT_EQ(DevExecute(ACMD_READ_FRAMES, buf.data(), 600, BAUD, 1, buf.size()), DEV_PENDING);
+    ASSERT_EQ(DevGetReadCount(), 255u);
+    DevResetAndPurge();
+
+    std::fill(buf.begin(), buf.end(), 0xEE);
+    EXPECT_EQ(RunToEnd(ACMD_READ_FRAMES, buf, 10).back(), DEV_DONE);
+    const auto last = analyser.requests().back().payload;
+    EXPECT_EQ(last, (std::vector<uint8_t>{0, 0, 0, 0, 10}));
+    EXPECT_EQ(buf[0], 0xF7);
+    EXPECT_EQ(buf[44], FrameChecksum(buf.data(), 45));
+    EXPECT_EQ(buf[45], 0xEE);
+}
+
 TEST_F(DevFramesOnTheLine, ModeCommandsSendTheirModeByteAndTheDriverKeepsIt)
 {
     const struct
@@ -169,8 +196,8 @@ TEST_F(DevFramesOnTheLine, ModeCommandsSendTheirModeByteAndTheDriverKeepsIt)
         analyser.clearLog();
         EXPECT_EQ(RunToEnd(c.nCommand, ack, 10).back(), DEV_DONE);
         ASSERT_EQ(analyser.requestCount(), 1u);
-        EXPECT_EQ(analyser.requests()[0].frame,
-                  (std::vector<uint8_t>{0xF8, 0x04, 0x00, c.nMode, 0, 0, 0, static_cast<uint8_t>(0xFC + c.nMode)}));
+        EXPECT_EQ(analyser.requests()[0].frame, (std::vector<uint8_t>{0xF8, 0x04, 0x00, c.nMode, 0, 0, 0,
+                                                                      static_cast<uint8_t>(0xFC + c.nMode)}));
         EXPECT_EQ(DevGetMode(), c.nMode);
         EXPECT_EQ(analyser.model().lastMode, c.nMode);
     }

@@ -28,7 +28,7 @@ inline const char* MissingDevice()
 
 class LinkTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         DevResetForTests();
@@ -44,7 +44,8 @@ protected:
     }
 
     // Calls the driver until a final result; the results in order.
-    template <class Buffer> std::vector<uint8_t> RunToEnd(uint8_t nCommand, Buffer& buf, uint32_t nLen, int nMaxCalls = 20)
+    template <class Buffer>
+    std::vector<uint8_t> RunToEnd(uint8_t nCommand, Buffer& buf, uint32_t nLen, int nMaxCalls = 20)
     {
         std::vector<uint8_t> results;
         for (int i = 0; i < nMaxCalls; ++i)

@@ -57,9 +57,9 @@ constexpr uint8_t MODE_STATISTICS = 4;
 constexpr uint8_t MODE_IO_DATA = 8;
 
 // Trace states of the status answer.
-constexpr uint8_t TRACE_RUNNING = 0;   // recording after the trigger
-constexpr uint8_t TRACE_WAIT_1 = 1;    // waiting for trigger level 1 (2, 3 likewise)
-constexpr uint8_t TRACE_IDLE = 255;    // no recording in progress
+constexpr uint8_t TRACE_RUNNING = 0; // recording after the trigger
+constexpr uint8_t TRACE_WAIT_1 = 1;  // waiting for trigger level 1 (2, 3 likewise)
+constexpr uint8_t TRACE_IDLE = 255;  // no recording in progress
 
 // Identity block; the texts are cut to their field widths. The version
 // decides the firmware level the program derives ("1.xx" basic, "2.1x"
@@ -82,8 +82,8 @@ struct Model
     Identity identity;
 
     // Status answer.
-    bool statisticsRunning = false; // payload byte 0
-    bool ioDataRunning = false;     // payload byte 3
+    bool statisticsRunning = false;  // payload byte 0
+    bool ioDataRunning = false;      // payload byte 3
     uint8_t traceState = TRACE_IDLE; // payload byte 4
     // Payload bytes 6..9; unset: the number of trace frames held.
     std::optional<uint32_t> recordedFrames;
@@ -140,7 +140,7 @@ using AnswerHook = std::function<std::optional<std::vector<uint8_t>>(const Reque
 
 class AnalyserSim
 {
-public:
+  public:
     AnalyserSim();
     ~AnalyserSim();
     AnalyserSim(const AnalyserSim&) = delete;
@@ -196,7 +196,7 @@ public:
     static std::vector<uint8_t> MakeFrame(uint8_t opcode, const std::vector<uint8_t>& payload);
     static uint8_t Checksum(const uint8_t* p, std::size_t n); // sum of n bytes mod 256
 
-private:
+  private:
     struct FaultRule
     {
         Fault fault;

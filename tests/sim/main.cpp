@@ -51,8 +51,8 @@ std::vector<std::array<uint8_t, 4>> MakeFrames(unsigned n)
     for (unsigned i = 0; i < n; ++i)
     {
         const unsigned address = 1 + i % 6;
-        frames[i] = {static_cast<uint8_t>(0x80 | address << 1), static_cast<uint8_t>((i & 0x0F) << 4 | (i >> 4 & 0x0F)),
-                     20, 30};
+        frames[i] = {static_cast<uint8_t>(0x80 | address << 1),
+                     static_cast<uint8_t>((i & 0x0F) << 4 | (i >> 4 & 0x0F)), 20, 30};
     }
     return frames;
 }
