@@ -1,4 +1,5 @@
 #include "app/MainTimer.h"
+#include "app/Connect.h"
 #include "app/MainFrameData.h"
 
 namespace
@@ -8,15 +9,6 @@ namespace
 bool g_bFirstTick = true;
 bool g_bDispatchPending = true;
 uint8_t g_nTicksAfterConnect = 0;
-
-// Values of m_nAnalyserState that the dispatch tells apart.
-constexpr uint32_t kStateAnswered = 2;
-constexpr uint32_t kStateWaitTrigger3 = 6;
-constexpr uint32_t kStateTraceDone = 8;
-constexpr uint32_t kStateLinkError = 9;
-constexpr uint32_t kStateNoAnswer = 11;
-constexpr uint32_t kStateStatistics = 20;
-constexpr uint32_t kStateIoData = 36;
 
 constexpr uint32_t kLevelGreen = 0;
 constexpr uint32_t kLevelWarning = 1;
@@ -36,11 +28,11 @@ void DispatchAfterConnect(CMainFrameData& d, IMainTimerHost& host)
     if (d.m_bConnectOk == 0)
     {
         // A port problem has been reported by the driver itself.
-        if (nState != kStateLinkError)
+        if (nState != AST_LINK_ERROR)
             ShowMessageWithoutTimerWork(d, host, IDS_GENERIC_ERROR);
         return;
     }
-    if ((nState >= kStateAnswered && nState <= kStateWaitTrigger3) || nState == kStateTraceDone)
+    if ((nState >= AST_ANSWERED && nState <= AST_WAIT_TRIGGER3) || nState == AST_TRACE_DONE)
     {
         host.ReadTraceSettings();
         d.m_bConnectBusy = 0;
@@ -49,17 +41,17 @@ void DispatchAfterConnect(CMainFrameData& d, IMainTimerHost& host)
         else
             host.OnOnlineStatistics();
     }
-    else if (nState == kStateNoAnswer)
+    else if (nState == AST_NO_ANSWER)
     {
         d.m_bConnected = 0;
         ShowMessageWithoutTimerWork(d, host, IDS_NO_ANALYSER);
     }
-    else if (nState == kStateStatistics)
+    else if (nState == AST_STATISTICS)
     {
         d.m_bConnectBusy = 0;
         host.OnOnlineStatistics();
     }
-    else if (nState == kStateIoData)
+    else if (nState == AST_IO_DATA)
     {
         d.m_bConnectBusy = 0;
         host.OnIoData();
