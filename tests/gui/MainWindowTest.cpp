@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -571,6 +572,26 @@ TEST_F(MainWindow, StatusBarShowsThePortAndTheSpinnerMovesOnAnswers)
     QImage shot = f->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(KORVANE_TEST_OUTPUT "/main_window.png"));
+}
+
+TEST_F(MainWindow, MessagesGoToTheStatusBarsTextControlLeavingRoomForThePanes)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    MakeWide(f);
+    CMainStatusBar& bar = f->m_wndStatusBar;
+    ASSERT_NE(bar.TextControl(), nullptr);
+    bar.showMessage("Opens a trace file");
+    EXPECT_EQ(bar.TextControl()->text().toStdString(), " Opens a trace file");
+    EXPECT_TRUE(bar.currentMessage().isEmpty()); // the bar itself draws nothing over the panes
+    EXPECT_EQ(bar.TextControl()->geometry().width(), bar.width() - 130);
+
+    // A narrow bar has no room for it.
+    f->resize(340, 300);
+    QApplication::processEvents();
+    ASSERT_LE(bar.width(), 350);
+    EXPECT_EQ(bar.TextControl()->geometry().width(), 0);
+    EXPECT_TRUE(bar.TextControl()->text().isEmpty());
 }
 
 TEST_F(MainWindow, StartUpConnectsAndOpensTheOnlineStatisticsWhileTheTimerGoesOn)
