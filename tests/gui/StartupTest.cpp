@@ -50,7 +50,11 @@ protected:
         ASSERT_TRUE(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        SetProgramFolderForTests(KORVANE_BIN_DIR);
+        // A program folder of its own: the language library beside the
+        // program, and the settings file written there at the end.
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_folder.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_folder.path().toStdString());
         pf::MessageBoxScript::Begin();
     }
     void TearDown() override
@@ -72,6 +76,7 @@ protected:
         return m_app->GetMainFrame();
     }
     QTemporaryDir m_config;
+    QTemporaryDir m_folder;
     std::unique_ptr<CKorvaneApp> m_app;
 };
 } // namespace
