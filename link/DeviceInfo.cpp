@@ -53,6 +53,48 @@ void DecodeIdentity(const uint8_t* pAnswer, std::string& strName, std::string& s
     strFeatures = FieldText(pAnswer + IDENT_FEATURES, 8);
 }
 
+unsigned PollIdentityStep(const SDeviceLink& link, int& nStep, uint8_t& bFailed,
+                          uint8_t (&abAnswer)[IDENTITY_ANSWER_SIZE])
+{
+    const uint32_t nBaud = link.fnBaudRate ? link.fnBaudRate() : 115200;
+    const uint8_t nPort = link.fnComPort ? link.fnComPort() : 0;
+    switch (nStep)
+    {
+    case 0:
+        DevExecute(ACMD_RESET_DRIVER, abAnswer, 10, nBaud, nPort);
+        nStep = 1;
+        return IDENT_POLL_BUSY;
+    case 1:
+        if (link.fnLinkConfigured && !link.fnLinkConfigured())
+            return IDENT_POLL_BUSY;
+        switch (DevExecute(ACMD_GET_IDENTITY, abAnswer, 10, nBaud, nPort))
+        {
+        case DEV_PENDING:
+            return IDENT_POLL_BUSY;
+        case DEV_PORT_ERROR:
+        case DEV_BAD_ANSWER:
+            nStep = 3;
+            if (link.fnResetErrorCount)
+                link.fnResetErrorCount();
+            return IDENT_POLL_BUSY;
+        case DEV_NO_ANSWER:
+            nStep = 0;
+            if (link.fnResetErrorCount)
+                link.fnResetErrorCount();
+            return IDENT_POLL_NO_ANSWER;
+        default:
+            nStep = 2;
+            return IDENT_POLL_BUSY;
+        }
+    case 2:
+        nStep = 0;
+        return IDENT_POLL_DONE;
+    default:
+        bFailed = 1;
+        return IDENT_POLL_FAILED;
+    }
+}
+
 CDeviceInfo::CDeviceInfo(SDeviceLink link) : m_link(std::move(link))
 {
     ReadIdentity();
@@ -77,43 +119,7 @@ unsigned CDeviceInfo::PollIdentity()
     // sent rather than interleaving two exchanges.
     if (!Call(m_link.fnConnected, false) || !MayUseDriver())
         return IDENT_POLL_BUSY;
-    const uint32_t nBaud = m_link.fnBaudRate ? m_link.fnBaudRate() : 115200;
-    const uint8_t nPort = m_link.fnComPort ? m_link.fnComPort() : 0;
-    switch (m_nStep)
-    {
-    case 0:
-        DevExecute(ACMD_RESET_DRIVER, m_abAnswer, 10, nBaud, nPort);
-        m_nStep = 1;
-        return IDENT_POLL_BUSY;
-    case 1:
-        if (!Call(m_link.fnLinkConfigured, true))
-            return IDENT_POLL_BUSY;
-        switch (DevExecute(ACMD_GET_IDENTITY, m_abAnswer, 10, nBaud, nPort))
-        {
-        case DEV_PENDING:
-            return IDENT_POLL_BUSY;
-        case DEV_PORT_ERROR:
-        case DEV_BAD_ANSWER:
-            m_nStep = 3;
-            if (m_link.fnResetErrorCount)
-                m_link.fnResetErrorCount();
-            return IDENT_POLL_BUSY;
-        case DEV_NO_ANSWER:
-            m_nStep = 0;
-            if (m_link.fnResetErrorCount)
-                m_link.fnResetErrorCount();
-            return IDENT_POLL_NO_ANSWER;
-        default:
-            m_nStep = 2;
-            return IDENT_POLL_BUSY;
-        }
-    case 2:
-        m_nStep = 0;
-        return IDENT_POLL_DONE;
-    default:
-        m_bFailed = 1;
-        return IDENT_POLL_FAILED;
-    }
+    return PollIdentityStep(m_link, m_nStep, m_bFailed, m_abAnswer);
 }
 
 bool CDeviceInfo::ReadIdentity()

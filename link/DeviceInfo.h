@@ -43,6 +43,13 @@ struct SDeviceLink
     std::function<uint8_t()> fnComPort;
 };
 
+// One step of the identity exchange: a driver reset, then the identity
+// request once the link is configured; IDENT_POLL_BUSY until the answer is in
+// abAnswer (IDENT_POLL_DONE), the exchange failed or nobody answered. The
+// reader and the dialogs that poll on their own timer share it.
+unsigned PollIdentityStep(const SDeviceLink& link, int& nStep, uint8_t& bFailed,
+                          uint8_t (&abAnswer)[IDENTITY_ANSWER_SIZE]);
+
 class CDeviceInfo
 {
   public:
