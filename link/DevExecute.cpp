@@ -33,6 +33,9 @@ uint8_t g_nDevLastPort = 0;
 uint32_t g_nDevLastBaud = 0;
 uint8_t g_bDevResetPending = 1;
 uint8_t g_abDevRequest[DEV_MAX_REQUEST];
+// Acknowledgement of a request built from the caller's bytes: read here, so a
+// garbled or partial one cannot overwrite the bytes a resend is built from.
+uint8_t g_abDevAck[8];
 uint32_t g_nDevRequestLen = 0;
 uint32_t g_nDevExpectedLen = 0;
 uint32_t g_nDevRxOffset = 0;
@@ -174,7 +177,9 @@ uint8_t StepBuild(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::
 
 uint8_t StepRead(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::size_t nBufferSize)
 {
-    uint8_t* pAnswer = pBuffer + g_nDevRxOffset;
+    const bool bCallerBytes = cmd.eRequest == EDevRequest::Payload || cmd.eRequest == EDevRequest::Image;
+    uint8_t* pAnswer =
+        bCallerBytes && g_nDevExpectedLen <= sizeof g_abDevAck ? g_abDevAck : pBuffer + g_nDevRxOffset;
     unsigned nGot = 0;
     const unsigned r =
         ComReadTimed(g_nDevSlot, pAnswer, g_nDevExpectedLen, &nGot, DEV_TIMEOUT_MS, DEV_TIMEOUT_MS);
@@ -225,6 +230,11 @@ uint8_t StepRead(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::s
         // The caller's image ends up as it went out.
         const std::size_t n = std::min<std::size_t>({nLen, nBufferSize, g_nDevRequestLen});
         std::memcpy(pBuffer, g_abDevRequest, n);
+    }
+    else if (pAnswer == g_abDevAck)
+    {
+        // A good acknowledgement lands in the caller's buffer like any answer.
+        std::memcpy(pBuffer + g_nDevRxOffset, g_abDevAck, nGot);
     }
     g_nDevStep = STEP_OPEN;
     return DEV_DONE;

@@ -267,6 +267,45 @@ TEST_F(DevExecuteTest, ImageCommandsLeaveTheFrameAsSentInTheCallersBuffer)
     EXPECT_EQ(analyser.model().tables.at(0xD4).at(1051), 77) << "frames before trigger in table B";
 }
 
+TEST_F(DevExecuteTest, ResendAfterAGarbledAcknowledgementSendsTheSameRequest)
+{
+    // The caller's bytes are what a resend is built from: a bad answer must
+    // not have overwritten them.
+    struct Row
+    {
+        uint8_t nCommand;
+        uint32_t nLen;
+        sim::Fault fault;
+    };
+    const Row rows[] = {{ACMD_WRITE_TRIGGER_CONDITIONS, 122, sim::Fault::BadChecksum},
+                        {ACMD_WRITE_RECORD_FILTER, 18, sim::Fault::BadChecksum},
+                        {ACMD_WRITE_TRIGGER_TABLE_A, 1028, sim::Fault::BadChecksum},
+                        {ACMD_WRITE_SETTINGS_BLOCK, 260, sim::Fault::BadChecksum}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.nCommand));
+        std::vector<uint8_t> buf(row.nLen);
+        for (std::size_t i = 0; i < buf.size(); ++i)
+            buf[i] = static_cast<uint8_t>(0x30 + i % 7);
+        analyser.clearLog();
+        analyser.clearFaults();
+        analyser.injectFault(row.fault, 1);
+        const auto results = RunToEnd(row.nCommand, buf, row.nLen);
+        EXPECT_EQ(results.back(), DEV_DONE);
+        ASSERT_EQ(analyser.requestCount(), 2u);
+        const auto log = analyser.requests();
+        EXPECT_EQ(log[1].frame, log[0].frame) << "the resend carries what the first send carried";
+    }
+}
+
+TEST_F(DevExecuteTest, FailedAcknowledgementLeavesTheCallersPayloadAsItWas)
+{
+    analyser.injectFault(sim::Fault::BadChecksum);
+    std::vector<uint8_t> payload(122, 0x5A);
+    EXPECT_EQ(RunToEnd(ACMD_WRITE_TRIGGER_CONDITIONS, payload, 122).back(), DEV_BAD_ANSWER);
+    EXPECT_EQ(std::count(payload.begin(), payload.end(), 0x5A), 122);
+}
+
 TEST_F(DevExecuteTest, AnswerThatWouldNotFitTheBufferEndsTheExchangeUnsent)
 {
     std::vector<uint8_t> small(20, 0x44);
