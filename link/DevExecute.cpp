@@ -177,6 +177,14 @@ uint8_t StepBuild(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::
 
 uint8_t StepRead(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::size_t nBufferSize)
 {
+    // The answer awaited was sized for the call that built the request; a
+    // later call with a smaller buffer (an exchange not abandoned) must not
+    // receive it past its end.
+    if (g_nDevRxOffset > nBufferSize || g_nDevExpectedLen > nBufferSize - g_nDevRxOffset)
+    {
+        EndExchange();
+        return DEV_BAD_ANSWER;
+    }
     const bool bCallerBytes = cmd.eRequest == EDevRequest::Payload || cmd.eRequest == EDevRequest::Image;
     uint8_t* pAnswer =
         bCallerBytes && g_nDevExpectedLen <= sizeof g_abDevAck ? g_abDevAck : pBuffer + g_nDevRxOffset;

@@ -328,6 +328,23 @@ TEST_F(DevExecuteTest, AnswerThatWouldNotFitTheBufferEndsTheExchangeUnsent)
     EXPECT_EQ(Status(), DEV_DONE);
 }
 
+TEST_F(DevExecuteTest, ExchangeLeftAtTheReadNeverFillsASmallerBufferOfTheNextCall)
+{
+    // A bad answer leaves the step at the read; a caller that goes on without
+    // a reset must not get the old command's answer length into its buffer.
+    analyser.injectFault(sim::Fault::BadChecksum, 4);
+    uint8_t identity[48] = {};
+    EXPECT_EQ(RunToEnd(ACMD_GET_IDENTITY, identity, 10).back(), DEV_BAD_ANSWER);
+    analyser.sendRaw(std::vector<uint8_t>(48, 0xEE));
+    std::vector<uint8_t> buf(64, 0x44);
+    EXPECT_EQ(DevExecute(ACMD_GET_STATUS, buf.data(), 15, BAUD, 1, 16), DEV_BAD_ANSWER);
+    EXPECT_EQ(std::count(buf.begin() + 16, buf.end(), 0x44), 48) << "nothing past the buffer";
+    // The exchange has ended: the next call starts a fresh one.
+    DevPurge();
+    EXPECT_EQ(Status(), DEV_PENDING);
+    EXPECT_EQ(Status(), DEV_DONE);
+}
+
 TEST_F(DevExecuteTest, UnopenablePortShowsOneBoxWhileItShows)
 {
     SetPort(1, MissingDevice());
