@@ -184,6 +184,21 @@ class Attributes
     XML_PARSER& m_xml;
 };
 
+// XML cannot hold the control characters other than tab, line feed and
+// carriage return, not even as references: a text from an old text protocol
+// that carries one would be written as it stands and make the whole file
+// unreadable. They carry nothing visible, so they are left out.
+std::string XmlText(const std::string& s)
+{
+    const auto bad = [](unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (!bad(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}
+
 // Writing: every step must succeed for the file to count as written.
 class Writer
 {
@@ -194,7 +209,7 @@ class Writer
     void Find(const char* pszName) { m_bOk = m_xml.Find_Descendant(pszName) && m_bOk; }
     void Set(const std::string& strName, const std::string& strValue)
     {
-        m_bOk = m_xml.Set_Attribute(strName, strValue) && m_bOk;
+        m_bOk = m_xml.Set_Attribute(strName, XmlText(strValue)) && m_bOk;
     }
     template <std::size_t N> void Text(const char* pszName, const char (&field)[N])
     {

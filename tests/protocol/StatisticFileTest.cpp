@@ -736,3 +736,24 @@ TEST_F(StatisticFileTest, FailedWritesAreReported)
     EXPECT_FALSE(Write(*pBad, m_strPath));
     EXPECT_EQ(ReadBytes(m_strPath), strBefore);
 }
+
+// Control characters (a form feed or an end-of-file mark from an old text
+// protocol) cannot stand in an XML file at all; written as they are, the file
+// would be reported saved and then never read again.
+TEST_F(StatisticFileTest, ControlCharactersInTextsDoNotSpoilTheFile)
+{
+    auto pRecord = FullRecord();
+    SetRecordText(pRecord->Facility, "Line\x0C"
+                                     "3\x1A");
+    SetRecordText(pRecord->slvname[5], "\x01Sensor\tleft");
+    SetRecordText(pRecord->Description, "first\x1B\r\nsecond");
+    ASSERT_TRUE(Write(*pRecord, m_strPath));
+
+    auto pBack = std::make_unique<SStatisticRecord>();
+    ASSERT_TRUE(Read(m_strPath, *pBack));
+    auto pExpected = AsReadBack(*pRecord);
+    SetRecordText(pExpected->Facility, "Line3");
+    SetRecordText(pExpected->slvname[5], "Sensor\tleft");
+    SetRecordText(pExpected->Description, "first\r\nsecond");
+    ExpectSameRecord(*pBack, *pExpected);
+}
