@@ -2,6 +2,7 @@
 // folders, the link, statistics and frame settings, and the twelve applied
 // trace conditions as condition lines (the same lines as in the trace file).
 
+#include "app/AtomicFile.h"
 #include "app/MainFrameData.h"
 #include "app/ProgramPath.h"
 #include "app/StringTable.h"
@@ -192,55 +193,6 @@ std::string FolderLine(const std::string& strFolder)
     return strFolder;
 }
 
-bool WriteAll(int fd, const std::string& s)
-{
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n > 0)
-    {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-// Writes the file whole or not at all: a temporary file beside it, then a rename.
-bool WriteFileAtomically(const std::string& strPath, const std::string& strContent, int& nError)
-{
-    const std::string strTemp = strPath + ".tmp" + std::to_string(::getpid());
-    ::unlink(strTemp.c_str());
-    const int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        nError = errno;
-        return false;
-    }
-    struct stat st
-    {
-    };
-    if (::stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(fd, st.st_mode & 07777);
-    bool bOk = WriteAll(fd, strContent) && ::fsync(fd) == 0;
-    nError = bOk ? 0 : errno;
-    if (::close(fd) != 0 && bOk)
-    {
-        bOk = false;
-        nError = errno;
-    }
-    if (bOk && ::rename(strTemp.c_str(), strPath.c_str()) != 0)
-    {
-        bOk = false;
-        nError = errno;
-    }
-    if (!bOk)
-        ::unlink(strTemp.c_str());
-    return bOk;
-}
 
 } // namespace
 

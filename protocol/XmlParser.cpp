@@ -1,4 +1,5 @@
 #include "protocol/XmlParser.h"
+#include "app/AtomicFile.h"
 
 #include "protocol/Cp932Encoding.h"
 
@@ -528,23 +529,11 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
     std::string strBytes;
     if (!_serialize(strEncoding.c_str(), true, strBytes))
         return false;
-    FILE* f = std::fopen(strPath.c_str(), "wb");
-    if (!f)
+    // Written whole or not at all: a failed write keeps the previous file.
+    int nError = 0;
+    if (!WriteFileAtomically(strPath, strBytes, nError))
     {
-        m_strLastError = strPath + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool bWritten = std::fwrite(strBytes.data(), 1, strBytes.size(), f) == strBytes.size();
-    const int nWriteErrno = errno;
-    const bool bFlushed = std::fflush(f) == 0;
-    const int nFlushErrno = errno;
-    const bool bClosed = std::fclose(f) == 0;
-    if (!bWritten || !bFlushed || !bClosed)
-    {
-        m_strLastError = strPath + ": " +
-                         std::strerror(!bWritten   ? nWriteErrno
-                                       : !bFlushed ? nFlushErrno
-                                                   : errno);
+        m_strLastError = strPath + ": " + std::strerror(nError);
         return false;
     }
     m_strLastError = m_strSuccess;

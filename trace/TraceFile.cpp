@@ -1,4 +1,5 @@
 #include "trace/TraceFile.h"
+#include "app/AtomicFile.h"
 
 #include "app/MainFrameData.h"
 #include "app/StringTable.h"
@@ -135,70 +136,6 @@ void StoreOldLine(const SCondLine& line, STraceCondition& cond, SCondSelectAll& 
         selAll.nA = 1;
     if (cond.anSlaveMask[2] != 0xFFFFFFFFu)
         selAll.nB = 1;
-}
-
-// Writes the text to a temporary file beside the path and renames it over
-// the path, so that a failed write never leaves a half-written trace file.
-// False with a reason; bCreateFailed tells that not even the file could be made.
-bool WriteFileAtomically(const std::string& strPath, const std::string& text, std::string& strError,
-                         bool& bCreateFailed)
-{
-    bCreateFailed = false;
-    std::string strTemp = strPath + ".XXXXXX";
-    const int fd = mkstemp(strTemp.data());
-    if (fd < 0)
-    {
-        bCreateFailed = true;
-        strError = std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the mode a newly created file
-    // would have, or that of the file it replaces.
-    struct stat st;
-    mode_t mode;
-    if (stat(strPath.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else
-    {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-
-    const char* p = text.data();
-    size_t nLeft = text.size();
-    bool bOk = true;
-    while (nLeft > 0)
-    {
-        const ssize_t n = write(fd, p, nLeft);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            bOk = false;
-            break;
-        }
-        p += n;
-        nLeft -= size_t(n);
-    }
-    if (bOk && fsync(fd) != 0)
-        bOk = false;
-    if (!bOk)
-        strError = std::strerror(errno);
-    if (close(fd) != 0 && bOk)
-    {
-        bOk = false;
-        strError = std::strerror(errno);
-    }
-    if (bOk && rename(strTemp.c_str(), strPath.c_str()) != 0)
-    {
-        bOk = false;
-        strError = std::strerror(errno);
-    }
-    if (!bOk)
-        unlink(strTemp.c_str());
-    return bOk;
 }
 
 // Reads a whole regular file of at most TRACE_FILE_MAX_BYTES. bTooLarge
@@ -487,10 +424,11 @@ int8_t CMainFrameData::GetTraceFileVersion(const std::string& strPath)
 bool CMainFrameData::WriteTraceFile(std::string strPath)
 {
     CWaitCursor wait(*this);
-    std::string strError;
     bool bCreateFailed = false;
-    if (!WriteFileAtomically(strPath, FormatTraceFile(*this), strError, bCreateFailed))
+    int nError = 0;
+    if (!WriteFileAtomically(strPath, FormatTraceFile(*this), nError, &bCreateFailed))
     {
+        const std::string strError = std::strerror(nError);
         if (bCreateFailed)
             pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "",
                            pf::MbButtons::Ok, pf::MbIcon::Exclamation);

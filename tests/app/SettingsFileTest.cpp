@@ -6,7 +6,9 @@
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -378,10 +380,18 @@ TEST_F(SettingsFileTest, FoldersInTheLanguagesCodePage)
 TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
 {
     WriteIni("old\r\n");
-    // The temporary file's place is taken, so the write cannot even start.
-    fs::create_directory(Ini().string() + ".tmp" + std::to_string(getpid()));
+    // A file-size limit of one byte makes the write fail part-way, even for
+    // root, for whom folder permissions are no obstacle.
     auto d = std::make_unique<CMainFrameData>();
+    struct rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    struct rlimit tiny = oldLimit;
+    tiny.rlim_cur = 1;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     d->SaveSettings();
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ReadIni(), "old\r\n");
     const auto asked = pf::MessageBoxScript::Asked();
     ASSERT_EQ(asked.size(), 1u);

@@ -2,7 +2,9 @@
 #include "ProtocolTestUtil.h"
 
 #include <functional>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <memory>
 
 namespace
@@ -734,6 +736,26 @@ TEST_F(StatisticFileTest, FailedWritesAreReported)
     auto pBad = FullRecord();
     SetRecordText(pBad->Place, "broken \xFF\xFE text");
     EXPECT_FALSE(Write(*pBad, m_strPath));
+    EXPECT_EQ(ReadBytes(m_strPath), strBefore);
+}
+
+// A write that fails part-way (a full disk) keeps the previous file whole.
+TEST_F(StatisticFileTest, AWriteThatFailsPartWayKeepsThePreviousFile)
+{
+    ASSERT_TRUE(Write(*FullRecord(), m_strPath));
+    const std::string strBefore = ReadBytes(m_strPath);
+    auto pOther = FullRecord();
+    SetRecordText(pOther->Place, "somewhere else");
+    struct rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    struct rlimit tiny = oldLimit;
+    tiny.rlim_cur = 64; // far less than a statistics file
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool bWritten = Write(*pOther, m_strPath);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(bWritten);
     EXPECT_EQ(ReadBytes(m_strPath), strBefore);
 }
 
