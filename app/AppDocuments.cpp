@@ -25,6 +25,20 @@ public:
         layout->addWidget(label);
     }
 };
+
+// The test-protocol window's view. Its frame can go by its close box, not only
+// through CloseProtocolWindow: the remembered frame must go with it, so that
+// the next ShowProtocolWindow makes a new window instead of using a dead one.
+class CProtocolPlainView : public CPlainView
+{
+public:
+    CProtocolPlainView() : CPlainView(QString()) {}
+    ~CProtocolPlainView() override
+    {
+        if (CMainFrameData* data = GetMainData())
+            data->m_pProtocolFrame = nullptr;
+    }
+};
 } // namespace
 
 // The extension decides, in any case; the path itself keeps its case, since
@@ -78,7 +92,7 @@ pf::View* CreateSafetyMonitorView()
 
 pf::View* CreateProtocolView()
 {
-    return new CPlainView(QString());
+    return new CProtocolPlainView;
 }
 
 void ShowAboutDialog()
