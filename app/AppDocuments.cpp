@@ -39,6 +39,19 @@ public:
             data->m_pProtocolFrame = nullptr;
     }
 };
+
+// The same for the safety monitor: a dead remembered frame would make the
+// next CloseSafetyMonitor destroy whatever other window is active.
+class CSafetyPlainView : public CPlainView
+{
+public:
+    explicit CSafetyPlainView(const QString& text) : CPlainView(text) {}
+    ~CSafetyPlainView() override
+    {
+        if (CMainFrameData* data = GetMainData())
+            data->m_pSafetyFrame = nullptr;
+    }
+};
 } // namespace
 
 // The extension decides, in any case; the path itself keeps its case, since
@@ -87,7 +100,7 @@ pf::View* CreateTraceListView()
 
 pf::View* CreateSafetyMonitorView()
 {
-    return new CPlainView(QString::fromStdString(pf::LoadString(40102)));
+    return new CSafetyPlainView(QString::fromStdString(pf::LoadString(40102)));
 }
 
 pf::View* CreateProtocolView()

@@ -644,3 +644,25 @@ TEST_F(MainWindow, ATestProtocolWindowClosedByItsCloseBoxIsMadeAgainNextTime)
     EXPECT_EQ(f->ChildFrames().size(), 1u);
     EXPECT_EQ(f->MDIGetActive(), f->m_pProtocolFrame);
 }
+
+TEST_F(MainWindow, ASafetyMonitorClosedByItsCloseBoxLeavesOtherWindowsAlone)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    m_app->ShowSafetyMonitor();
+    ASSERT_NE(f->m_pSafetyFrame, nullptr);
+    f->m_pSafetyFrame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(f->m_pSafetyFrame, nullptr);
+
+    // The test-protocol window is active now; closing "the safety monitor"
+    // again (as a trace load does) must not take it down.
+    m_app->ShowProtocolWindow();
+    ASSERT_NE(f->m_pProtocolFrame, nullptr);
+    m_app->CloseSafetyMonitor();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_NE(f->m_pProtocolFrame, nullptr);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+}
