@@ -25,6 +25,33 @@ public:
         layout->addWidget(label);
     }
 };
+
+// The test-protocol window's view. Its frame can go by its close box, not only
+// through CloseProtocolWindow: the remembered frame must go with it, so that
+// the next ShowProtocolWindow makes a new window instead of using a dead one.
+class CProtocolPlainView : public CPlainView
+{
+public:
+    CProtocolPlainView() : CPlainView(QString()) {}
+    ~CProtocolPlainView() override
+    {
+        if (CMainFrameData* data = GetMainData())
+            data->m_pProtocolFrame = nullptr;
+    }
+};
+
+// The same for the safety monitor: a dead remembered frame would make the
+// next CloseSafetyMonitor destroy whatever other window is active.
+class CSafetyPlainView : public CPlainView
+{
+public:
+    explicit CSafetyPlainView(const QString& text) : CPlainView(text) {}
+    ~CSafetyPlainView() override
+    {
+        if (CMainFrameData* data = GetMainData())
+            data->m_pSafetyFrame = nullptr;
+    }
+};
 } // namespace
 
 // The extension decides, in any case; the path itself keeps its case, since
@@ -73,12 +100,12 @@ pf::View* CreateTraceListView()
 
 pf::View* CreateSafetyMonitorView()
 {
-    return new CPlainView(QString::fromStdString(pf::LoadString(40102)));
+    return new CSafetyPlainView(QString::fromStdString(pf::LoadString(40102)));
 }
 
 pf::View* CreateProtocolView()
 {
-    return new CPlainView(QString());
+    return new CProtocolPlainView;
 }
 
 void ShowAboutDialog()

@@ -621,3 +621,48 @@ TEST_F(MainWindow, StartUpConnectsAndOpensTheOnlineStatisticsWhileTheTimerGoesOn
     EXPECT_EQ(m_runs.size(), 1u);
     EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
 }
+
+TEST_F(MainWindow, ATestProtocolWindowClosedByItsCloseBoxIsMadeAgainNextTime)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    m_app->ShowProtocolWindow();
+    pf::MdiChildFrame* pFirst = f->m_pProtocolFrame;
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(f->MDIGetActive(), pFirst);
+
+    // The close box, not the File menu's Close: the frame goes all the same.
+    pFirst->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_EQ(f->m_pProtocolFrame, nullptr);
+    EXPECT_TRUE(f->ChildFrames().empty());
+
+    // Loading a protocol or statistics file shows the window again.
+    m_app->ShowProtocolWindow();
+    ASSERT_NE(f->m_pProtocolFrame, nullptr);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+    EXPECT_EQ(f->MDIGetActive(), f->m_pProtocolFrame);
+}
+
+TEST_F(MainWindow, ASafetyMonitorClosedByItsCloseBoxLeavesOtherWindowsAlone)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    m_app->ShowSafetyMonitor();
+    ASSERT_NE(f->m_pSafetyFrame, nullptr);
+    f->m_pSafetyFrame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(f->m_pSafetyFrame, nullptr);
+
+    // The test-protocol window is active now; closing "the safety monitor"
+    // again (as a trace load does) must not take it down.
+    m_app->ShowProtocolWindow();
+    ASSERT_NE(f->m_pProtocolFrame, nullptr);
+    m_app->CloseSafetyMonitor();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_NE(f->m_pProtocolFrame, nullptr);
+    EXPECT_EQ(f->ChildFrames().size(), 1u);
+}
