@@ -37,12 +37,12 @@ const char* const kLanguageMissing = "English: Unable to load 'ressourcen.dll'\n
 constexpr std::size_t kMemoryProbe = 4055750;
 
 // The XML parser the statistics files need: the library is loaded and freed
-// again, as a check that it is installed. KORVANE_XML_LIBRARY names another
-// library in its place (tests play a machine without it).
+// again, as a check that it is installed. KORVANE_NO_XML_PARSER=1 plays a
+// machine without it (it can only make the check fail, never load another library).
 bool XmlParserAvailable()
 {
-    if (const char* name = getenv("KORVANE_XML_LIBRARY"); name && *name)
-        pf::MapLibraryForTests("msxml3.dll", name);
+    if (const char* none = getenv("KORVANE_NO_XML_PARSER"); none && std::string(none) == "1")
+        return false;
     return pf::CanLoadLibrary("msxml3.dll");
 }
 

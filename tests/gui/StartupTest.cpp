@@ -108,7 +108,7 @@ TEST(Startup, WithoutTheXmlParserShowsItsMessageFirst)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::copy(KORVANE_BIN_DIR "/korvane", dir.path() + "/korvane"));
-    RunResult r = RunProgramIn(dir.path(), {"KORVANE_XML_LIBRARY=libkorvane-no-such-parser.so"});
+    RunResult r = RunProgramIn(dir.path(), {"KORVANE_NO_XML_PARSER=1"});
     EXPECT_NE(r.nExit, 0);
     EXPECT_NE(r.strErr.find("English: \nThis function requires Microsoft XML V3!\n____________\n\nDeutsch: \n"
                             "Diese Funktion benötigt Microsoft XML V3!"),
