@@ -12,6 +12,7 @@
 #include "protocol/ProtocolHooks.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -555,8 +556,9 @@ void CMainFrame::OnInitMenuPopup(QMenu* pMenu)
     CKorvaneApp* app = GetKorvaneApp();
     if (!app || !app->RecentTraceList())
         return;
-    app->RecentTraceList()->UpdateMenu(pMenu, ID_FILE_MRU_FILE1, [this](unsigned nId) {
-        auto* a = new QAction(this);
+    // The extra items belong to the menu, so they go when the menus are rebuilt.
+    app->RecentTraceList()->UpdateMenu(pMenu, ID_FILE_MRU_FILE1, [this, pMenu](unsigned nId) {
+        auto* a = new QAction(pMenu);
         connect(a, &QAction::triggered, this, [this, nId] { DispatchCommand(nId); });
         return a;
     });
