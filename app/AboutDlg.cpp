@@ -11,6 +11,24 @@ void ShowIdentityTexts(pf::Dialog& dlg, const SIdentityTexts& texts)
     dlg.SetDlgItemText(IDC_IDENT_FEATURES, texts.strFeatures);
 }
 
+void FinishIdentityStep(pf::Dialog& dlg, CIdentityPoll& poll, unsigned nResult, bool& bTimerStarted,
+                        SIdentityTexts& copies, SIdentityTexts& shown)
+{
+    const bool bFailed = nResult == IDENT_POLL_FAILED && poll.m_bFailed;
+    if (!bFailed && nResult != IDENT_POLL_DONE)
+        return;
+    if (nResult == IDENT_POLL_DONE)
+    {
+        copies = poll.Decode();
+        shown = copies;
+    }
+    dlg.KillTimer(IDT_IDENTITY);
+    bTimerStarted = false;
+    poll.m_nStep = 0;
+    if (nResult == IDENT_POLL_DONE)
+        ShowIdentityTexts(dlg, shown);
+}
+
 CAboutDlg::CAboutDlg(CMainFrameData& data, QWidget* pParent)
     : pf::Dialog(IDD_ABOUTBOX, pParent), m_poll(data, true), m_data(data)
 {
@@ -43,22 +61,7 @@ void CAboutDlg::OnTimer(unsigned nId)
 {
     if (nId != IDT_IDENTITY || m_data.m_bConnected == 0)
         return;
-    unsigned nResult = PollIdentity();
-    if (nResult == IDENT_POLL_FAILED && m_poll.m_bFailed)
-    {
-        KillTimer(IDT_IDENTITY);
-        m_bTimerStarted = false;
-        m_poll.m_nStep = 0;
-    }
-    else if (nResult == IDENT_POLL_DONE)
-    {
-        m_copies = m_poll.Decode();
-        m_shown = m_copies;
-        KillTimer(IDT_IDENTITY);
-        m_bTimerStarted = false;
-        m_poll.m_nStep = 0;
-        ShowIdentityTexts(*this, m_shown);
-    }
+    FinishIdentityStep(*this, m_poll, PollIdentity(), m_bTimerStarted, m_copies, m_shown);
 }
 
 void CAboutDlg::done(int nResult)

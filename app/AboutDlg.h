@@ -14,6 +14,11 @@ constexpr unsigned IDC_IDENT_FEATURES = 1096;
 
 // The four identity statics of a dialog show these texts.
 void ShowIdentityTexts(pf::Dialog& dlg, const SIdentityTexts& texts);
+// After one step of a dialog's identity poll on timer IDT_IDENTITY: a poll
+// that failed or completed stops the timer; a completed one keeps and shows
+// the new texts. Shared by the About and hardware options dialogs.
+void FinishIdentityStep(pf::Dialog& dlg, CIdentityPoll& poll, unsigned nResult, bool& bTimerStarted,
+                        SIdentityTexts& copies, SIdentityTexts& shown);
 
 class CAboutDlg : public pf::Dialog
 {

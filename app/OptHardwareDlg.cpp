@@ -121,22 +121,7 @@ void COptHardwareDlg::OnTimer(unsigned nId)
 {
     if (nId != IDT_IDENTITY)
         return;
-    unsigned nResult = PollIdentity();
-    if (nResult == IDENT_POLL_FAILED && m_poll.m_bFailed)
-    {
-        KillTimer(IDT_IDENTITY);
-        m_bTimerStarted = false;
-        m_poll.m_nStep = 0;
-    }
-    else if (nResult == IDENT_POLL_DONE)
-    {
-        m_copies = m_poll.Decode();
-        m_shown = m_copies;
-        KillTimer(IDT_IDENTITY);
-        m_bTimerStarted = false;
-        m_poll.m_nStep = 0;
-        ShowIdentityTexts(*this, m_shown);
-    }
+    FinishIdentityStep(*this, m_poll, PollIdentity(), m_bTimerStarted, m_copies, m_shown);
 }
 
 void COptHardwareDlg::OnOK()
