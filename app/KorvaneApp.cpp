@@ -49,12 +49,7 @@ bool XmlParserAvailable()
 // Windows library names map to the modules beside the program.
 std::string LanguageLibraryPath()
 {
-    std::string path = GetProgramPath();
-    auto nSlash = path.rfind('/');
-    std::string folder = nSlash == std::string::npos ? path : path.substr(0, nSlash);
-    if (!GetProgramFolder().empty())
-        folder = GetProgramFolder();
-    std::string full = folder + "/" + "ressourcen.so";
+    std::string full = GetProgramFolder() + "/" + "ressourcen.so";
     return full.size() > 260 ? full.substr(0, 260) : full;
 }
 } // namespace

@@ -81,9 +81,3 @@ std::string LoadResString(unsigned nId)
     auto it = g_table.find(nId);
     return it == g_table.end() ? std::string() : it->second;
 }
-
-bool HasResString(unsigned nId)
-{
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    return g_table.count(nId) != 0;
-}

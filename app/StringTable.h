@@ -14,4 +14,3 @@ void SetStringTable(std::map<unsigned, std::string> table);
 bool LoadStringTableFile(const std::string& strPath);
 // The text of a string id; empty when the table has none.
 std::string LoadResString(unsigned nId);
-bool HasResString(unsigned nId);
