@@ -3,13 +3,14 @@
 #include "app/Connect.h"
 #include "app/ErrorMsgDlg.h"
 #include "app/KorvaneApp.h"
+#include "app/MainFrameHosts.h"
 #include "app/MainTimer.h"
 #include "app/OptHardwareDlg.h"
 #include "app/OptStatisticsDlg.h"
 #include "link/DevExecute.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Resources.h"
-#include "protocol/ProtocolHooks.h"
+#include "protocol/ProtocolHost.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -77,54 +78,14 @@ CMainFrame::CMainFrame()
 
     WireLinkAndFiles();
 
-    // What the window-free file code asks of the windows and the application.
-    m_fnCloseSafetyMonitor = [] {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->CloseSafetyMonitor();
-    };
-    m_fnCloseProtocolWindow = [] {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->CloseProtocolWindow();
-    };
-    m_fnSetGotoPosition = [](int64_t nPosition) {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->m_nGotoPosition = nPosition;
-    };
-    m_fnAddRecentTrace = [](const std::string& path) {
-        if (CKorvaneApp* app = GetKorvaneApp())
-        {
-            app->LoadRecentTraceList();
-            app->RecentTraceList()->Add(path);
-        }
-    };
-    m_fnRemoveRecentTrace = [](const std::string& path) {
-        if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
-        {
-            pf::RecentFileList* list = app->RecentTraceList();
-            for (int i = 0; i < list->GetSize(); ++i)
-                if ((*list)[i] == path)
-                {
-                    list->Remove(i);
-                    break;
-                }
-        }
-    };
-    m_fnWriteRecentTraceList = [] {
-        if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
-            app->RecentTraceList()->WriteList();
-    };
-    m_fnWaitCursor = [](bool bOn) {
-        if (bOn)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    // What the window-free logic asks of the windows and the application.
+    m_pHosts = std::make_unique<CMainFrameHosts>(*this);
 }
 
 CMainFrame::~CMainFrame()
 {
-    // The protocol code must not reach a window that is gone.
-    GetProtocolWindowHooks().OnOfflineStatistics = nullptr;
+    // The logic must not reach a window that is gone.
+    m_pHosts.reset();
 }
 
 void CMainFrame::RegisterCommands()
@@ -164,9 +125,6 @@ void CMainFrame::RegisterCommands()
 
     OnCommand(ID_TESTPROTOCOL_EDIT, [this] { OnTestprotocolEdit(); });
     enabledWhen(ID_TESTPROTOCOL_EDIT, [&w] { return w.bProtocolView; });
-
-    // Loading a statistics file shows it in the offline statistics window.
-    GetProtocolWindowHooks().OnOfflineStatistics = [this] { OnOfflineStatistics(); };
 }
 
 int CMainFrame::OnCreate()
@@ -348,7 +306,7 @@ int CMainFrame::OpenStatisticsSheet(bool bTimedRun, uint32_t nSeconds)
         run.nRunSeconds = nSeconds;
         m_bSheetTimedRun = bTimedRun;
         m_nSheetRunSeconds = nSeconds;
-        nResult = fnRun(*this, run);
+        nResult = fnRun(*this, this, run);
         m_bSheetTimedRun = false;
         m_nSheetRunSeconds = 0;
     }
@@ -380,7 +338,7 @@ void CMainFrame::OnOfflineStatistics()
     {
         SStatisticsSheetRun run;
         run.bOffline = true;
-        fnRun(*this, run);
+        fnRun(*this, this, run);
     }
     m_nHoldTime = nHoldTime;
     m_nFirmwareLevel = nFirmwareLevel;
@@ -404,7 +362,7 @@ void CMainFrame::OnIoData()
     if (m_pIoDataSheet == nullptr)
     {
         if (const auto& fnRun = CommandWindows().RunIoDataSheet)
-            fnRun(*this);
+            fnRun(*this, this);
         m_pIoDataSheet = nullptr;
     }
 }
@@ -422,7 +380,7 @@ void CMainFrame::OnMeasureTrace()
     if (CKorvaneApp* app = GetKorvaneApp())
         app->CloseAllDocuments(false);
     if (const auto& fnRun = CommandWindows().RunTraceDialog)
-        fnRun(*this);
+        fnRun(*this, this);
 }
 
 void CMainFrame::OnUpdateTestAssistant(pf::CmdUI& ui)
@@ -435,7 +393,7 @@ void CMainFrame::OnTestAssistant()
     const auto& fnWizard = CommandWindows().RunTestAssistant;
     uint32_t nHours = 0;
     uint32_t nMinutes = 0;
-    if (!fnWizard || !fnWizard(*this, nHours, nMinutes))
+    if (!fnWizard || !fnWizard(*this, this, nHours, nMinutes))
         return;
     m_nTestHours = nHours;
     m_nTestMinutes = nMinutes;
@@ -511,31 +469,31 @@ void CMainFrame::OnOptionsStatistics()
 void CMainFrame::OnOptionsTraceTrigger()
 {
     if (const auto& fnRun = CommandWindows().RunTraceTriggerSheet)
-        fnRun(*this);
+        fnRun(*this, this);
 }
 
 void CMainFrame::OnOptionsTraceRecFilter()
 {
     if (const auto& fnRun = CommandWindows().RunTraceRecFilterSheet)
-        fnRun(*this);
+        fnRun(*this, this);
 }
 
 void CMainFrame::OnOptionsTraceViewFilter()
 {
     if (const auto& fnRun = CommandWindows().RunTraceViewFilterSheet)
-        fnRun(*this);
+        fnRun(*this, this);
 }
 
 void CMainFrame::OnOptionsTriggerOutput()
 {
     if (const auto& fnRun = CommandWindows().RunTriggerOutputSheet)
-        fnRun(*this);
+        fnRun(*this, this);
 }
 
 void CMainFrame::OnOptionsTriggerPoint()
 {
     if (const auto& fnRun = CommandWindows().RunTriggerPointDialog)
-        fnRun(*this);
+        fnRun(*this, this);
 }
 
 void CMainFrame::OnTestprotocolEdit()
