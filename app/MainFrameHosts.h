@@ -25,6 +25,8 @@ public:
     void AddRecentTrace(const std::string& strPath) override;
     void RemoveRecentTrace(const std::string& strPath) override;
     void WriteRecentTraceList() override;
+    int64_t GetGotoPosition() override;
+    void SaveTraceAs() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
     // Test protocol.

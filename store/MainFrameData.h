@@ -93,6 +93,11 @@ public:
     void EncodeOldConditionImages();
     void DecodeOldConditionImages();
 
+    // The dispatch of an opened path by its extension (store/FileDispatch.cpp):
+    // .trc to the trace file, .stx, .ptx and .ptc to their loaders; false
+    // when nothing was loaded (each loader reports its own failures).
+    bool OpenFileByExtension(std::string strPath);
+
     // Settings file "tolvek.ini" beside the program (app/SettingsFile.cpp).
     static std::string GetIniPath();
     void LoadSettings();
