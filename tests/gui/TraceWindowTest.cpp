@@ -13,6 +13,7 @@
 #include "trace/ui/ListTraceView.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(TraceWindow, AnOpenedTraceIsListedWithItsTriggerRowSelectedAndItsPathKept
     const int64_t nTrigger = v->State().m_rebuild.m_nTriggerRow;
     ASSERT_GE(nTrigger, 0);
     EXPECT_EQ(v->List().GetSelectedRow(), nTrigger) << "the first scroll goes to the trigger";
-    EXPECT_EQ(v->List().model()->headerData(7, Qt::Horizontal).toString().toStdString(), "Analysis");
+    EXPECT_EQ(v->List().GetHeaderCtrl()->model()->headerData(7, Qt::Horizontal).toString().toStdString(), "Analysis");
     EXPECT_NE(v->Caption().find("Trace.TRC ( "), std::string::npos) << v->Caption();
     EXPECT_EQ(Frame()->m_pTraceFrame->windowTitle().toStdString(), v->Caption());
     // The dT pane shows the time from the trigger to the selection.

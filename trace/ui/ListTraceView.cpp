@@ -62,7 +62,7 @@ void CListTraceView::OnInitialUpdate()
             m_list.InsertColumn(TraceListHeader(c), TraceListInitialWidth(c));
         for (int c = 0; c < 7; ++c)
             m_list.AutoSizeColumnToHeader(c);
-        m_list.setColumnWidth(7, 150);
+        m_list.SetColumnWidth(7, 150);
     }
     QPalette pal = m_list.palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Window).lighter(110));
@@ -107,7 +107,6 @@ void CListTraceView::ApplyPendingScroll()
     }
     if (!bScroll)
         return;
-    m_list.scrollToTop();
     if (nTarget >= 0 && nTarget < m_list.GetItemCount())
         m_list.ScrollBy(m_list.GetItemY(static_cast<int>(nTarget)) - 30);
     else
