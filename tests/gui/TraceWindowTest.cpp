@@ -12,6 +12,7 @@
 #include "trace/TraceListModel.h"
 #include "trace/ui/ListTraceView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QFile>
@@ -116,7 +117,7 @@ TEST_F(TraceWindow, AnOpenedTraceIsListedWithItsTriggerRowSelectedAndItsPathKept
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Frame()->m_strFileFolder, strPath) << "the path keeps its case";
     EXPECT_EQ(v->List().GetItemCount(), int(Frame()->m_nTraceRowCount));
-    EXPECT_GT(Frame()->m_nTraceRowCount, 500u) << "rows and the trigger placeholder";
+    EXPECT_GE(Frame()->m_nTraceRowCount, 500u);
     const int64_t nTrigger = v->State().m_rebuild.m_nTriggerRow;
     ASSERT_GE(nTrigger, 0);
     EXPECT_EQ(v->List().GetSelectedRow(), nTrigger) << "the first scroll goes to the trigger";

@@ -60,8 +60,14 @@ void CListTraceView::OnInitialUpdate()
     {
         for (unsigned c = 0; c < TRACE_LIST_COLUMNS; ++c)
             m_list.InsertColumn(TraceListHeader(c), TraceListInitialWidth(c));
+        // Sized to their headers, but never narrower than their first width,
+        // so six-digit positions stay readable.
         for (int c = 0; c < 7; ++c)
+        {
             m_list.AutoSizeColumnToHeader(c);
+            if (m_list.GetColumnWidth(c) < TraceListInitialWidth(unsigned(c)))
+                m_list.SetColumnWidth(c, TraceListInitialWidth(unsigned(c)));
+        }
         m_list.SetColumnWidth(7, 150);
     }
     QPalette pal = m_list.palette();
