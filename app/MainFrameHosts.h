@@ -29,7 +29,7 @@ public:
     void SaveTraceAs() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
-    // Test protocol.
+    // Test protocol (SaveDataAs for the statistics too).
     bool FileDialog(const SFileDialogRequest& request, std::string& strPath) override;
     void ShowProtocolWindow() override;
     void OnOfflineStatistics() override;
