@@ -66,6 +66,8 @@ void PreviewView(View& view, QPrinter& printer, QWidget* pParent)
     view.OnBeginPrinting(dc, info);
     {
         QPrintPreviewDialog dlg(&printer, pParent);
+        if (pParent)
+            dlg.resize(pParent->window()->size());
         // The preview asks for the pages again whenever its layout changes,
         // and once more when the user prints from it.
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested,

@@ -503,7 +503,8 @@ TEST(QtDC, LinesPolygonsThickPensAndPicturesLandWhereRecorded)
         dc.SelectObject(Brush::Hollow());
         dc.Rectangle(Rect(100, 20, 160, 80));
         dc.PlayPicture(Picture::FromSvg(kSvg), Rect(120, 100, 180, 140));
-        dc.PlayPicture(Picture(), Rect(0, 100, 50, 140)); // a missing picture draws nothing
+        dc.PlayPicture(LoadPicture(9999), Rect(0, 100, 50, 140)); // a missing picture draws nothing
+        dc.PlayPicture(Picture::FromSvg("<svg damaged"), Rect(0, 100, 50, 140));
     }
     EXPECT_EQ(PixelsOf(img, Qt::red), Rect(5, 5, 31, 25)) << "the two lines without their end points";
     EXPECT_EQ(img.pixelColor(10, 5), kGrey);
