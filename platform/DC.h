@@ -253,7 +253,7 @@ class DC
     virtual void Rectangle(const Rect& rc) = 0;
     // Filled with the brush (alternate rule), outlined with the pen through the points.
     virtual void Polygon(const std::vector<QPoint>& points) = 0;
-    QPoint MoveTo(int x, int y);
+    virtual QPoint MoveTo(int x, int y);
     // A line from the current position to (x, y), without the end point.
     virtual void LineTo(int x, int y) = 0;
     virtual void PlayPicture(const Picture& picture, const Rect& rc) = 0;

@@ -11,8 +11,8 @@ namespace pf
 class QtDC : public DC
 {
   public:
-    // Draws with painter on its device; the painter's state is put back when
-    // the context ends.
+    // Draws with painter, which must be painting, on its device; the
+    // painter's state is put back when the context ends.
     explicit QtDC(QPainter& painter);
     // Draws with painter on device, which painter may begin later (a printer
     // before its first page): until then the context measures but draws

@@ -245,6 +245,13 @@ void RecordingDC::Polygon(const std::vector<QPoint>& points)
     Record("Polygon", std::move(args), {}, points.empty() ? Rect() : box);
 }
 
+QPoint RecordingDC::MoveTo(int x, int y)
+{
+    QPoint old = DC::MoveTo(x, y);
+    Record("MoveTo", {x, y});
+    return old;
+}
+
 void RecordingDC::LineTo(int x, int y)
 {
     QPoint a = LPtoDP(CurrentPosition());

@@ -65,6 +65,7 @@ class RecordingDC : public DC
     void FrameRect(const Rect& rc, const Brush& brush) override;
     void Rectangle(const Rect& rc) override;
     void Polygon(const std::vector<QPoint>& points) override;
+    QPoint MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void PlayPicture(const Picture& picture, const Rect& rc) override;
 
