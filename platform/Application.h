@@ -14,7 +14,7 @@ class MdiFrame;
 
 class Application : public CommandTarget
 {
-  public:
+public:
     Application();
     ~Application() override;
     static Application* Instance();
@@ -41,7 +41,7 @@ class Application : public CommandTarget
     const std::string& GetHelpFilePath() const { return m_strHelpPath; }
     void OpenHelp();
 
-  private:
+private:
     std::vector<std::unique_ptr<DocTemplate>> m_templates;
     MdiFrame* m_pMainWnd = nullptr;
     std::string m_strHelpPath;

@@ -12,7 +12,7 @@ namespace pf
 // What an update handler may change of a menu item or button.
 class CmdUI
 {
-  public:
+public:
     explicit CmdUI(unsigned nId) : m_nId(nId) {}
     unsigned GetId() const { return m_nId; }
     void Enable(bool bOn = true) { m_bEnabled = bOn; }
@@ -27,13 +27,13 @@ class CmdUI
     bool m_bTextSet = false;
     std::string m_strText;
 
-  private:
+private:
     unsigned m_nId;
 };
 
 class CommandTarget
 {
-  public:
+public:
     virtual ~CommandTarget() = default;
     using Handler = std::function<void()>;
     using UpdateHandler = std::function<void(CmdUI&)>;
@@ -73,7 +73,7 @@ class CommandTarget
         return false;
     }
 
-  private:
+private:
     std::unordered_map<unsigned, Handler> m_handlers;
     std::unordered_map<unsigned, UpdateHandler> m_updates;
 };

@@ -121,7 +121,7 @@ struct Brush
 
 class Font
 {
-  public:
+public:
     Font() = default;
     Font(int nHeight, int nWeight, const std::string& strFace) { CreateFont(nHeight, nWeight, strFace); }
 
@@ -141,7 +141,7 @@ class Font
     QFont ToQFont(int nScaledHeight, const QPaintDevice* pDevice = nullptr) const;
     QFont ToQFont(const QPaintDevice* pDevice = nullptr) const { return ToQFont(m_nHeight, pDevice); }
 
-  private:
+private:
     bool m_bCreated = false;
     int m_nHeight = 0;
     int m_nWeight = 400;
@@ -161,14 +161,14 @@ struct TextMetrics
 // A picture played into a rectangle: an SVG drawing, stretched to fill it.
 class Picture
 {
-  public:
+public:
     Picture() = default;
     static Picture FromSvg(const QByteArray& svg, const std::string& strName = {});
     bool IsNull() const { return !m_pRenderer; }
     const std::string& Name() const { return m_strName; }
     void Render(QPainter& painter, const QRectF& rcDevice) const;
 
-  private:
+private:
     std::shared_ptr<QSvgRenderer> m_pRenderer;
     std::string m_strName;
 };
@@ -187,7 +187,7 @@ struct TextRun
 
 class DC
 {
-  public:
+public:
     DC();
     virtual ~DC();
     DC(const DC&) = delete;
@@ -258,7 +258,7 @@ class DC
     virtual void LineTo(int x, int y) = 0;
     virtual void PlayPicture(const Picture& picture, const Rect& rc) = 0;
 
-  protected:
+protected:
     // The device whose font metrics measure text.
     virtual const QPaintDevice* MetricDevice() const = 0;
 
@@ -278,7 +278,7 @@ class DC
     void SetCurrentPosition(QPoint pt) { m_state.ptCurrent = pt; }
     const std::optional<Rect>& DeviceClip() const { return m_state.clip; }
 
-  private:
+private:
     struct State
     {
         Font font;

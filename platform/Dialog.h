@@ -11,7 +11,7 @@ namespace pf
 {
 class Dialog : public QDialog
 {
-  public:
+public:
     // nTemplateId 0: no template, the dialog builds its controls itself.
     explicit Dialog(unsigned nTemplateId = 0, QWidget* pParent = nullptr);
     ~Dialog() override;
@@ -40,11 +40,11 @@ class Dialog : public QDialog
     QWidget* TemplateWidget() const { return m_pTemplate; }
     bool IsRunning() const { return m_bRunning; }
 
-  protected:
+protected:
     void reject() override { OnCancel(); }
     void accept() override { OnOK(); }
 
-  private:
+private:
     TimerSet m_timers;
     QWidget* m_pTemplate = nullptr;
     bool m_bRunning = false;

@@ -20,7 +20,7 @@ class MdiFrame;
 
 class View : public QWidget, public CommandTarget
 {
-  public:
+public:
     explicit View(QWidget* pParent = nullptr) : QWidget(pParent) {}
     ~View() override;
     Document* GetDocument() const { return m_pDocument; }
@@ -48,7 +48,7 @@ class View : public QWidget, public CommandTarget
     void OnFilePrintDirect();
     void OnFilePrintPreview();
 
-  private:
+private:
     friend class Document;
     Document* m_pDocument = nullptr;
 };
@@ -56,7 +56,7 @@ class View : public QWidget, public CommandTarget
 // The window around one view inside the main window.
 class MdiChildFrame : public QMdiSubWindow
 {
-  public:
+public:
     MdiChildFrame(DocTemplate* pTemplate, Document* pDocument, View* pView);
     ~MdiChildFrame() override;
     View* GetActiveView() const { return m_pView; }
@@ -65,10 +65,10 @@ class MdiChildFrame : public QMdiSubWindow
     // Closes and deletes the frame; the document closes with its last view.
     void DestroyWindow();
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* e) override;
 
-  private:
+private:
     DocTemplate* m_pTemplate;
     Document* m_pDocument;
     View* m_pView;
@@ -77,7 +77,7 @@ class MdiChildFrame : public QMdiSubWindow
 
 class Document : public CommandTarget
 {
-  public:
+public:
     Document() = default;
     virtual ~Document();
 
@@ -98,7 +98,7 @@ class Document : public CommandTarget
     bool IsModified() const { return m_bModified; }
     DocTemplate* GetDocTemplate() const { return m_pTemplate; }
 
-  private:
+private:
     friend class DocTemplate;
     DocTemplate* m_pTemplate = nullptr;
     std::vector<View*> m_views;
@@ -110,7 +110,7 @@ class Document : public CommandTarget
 
 class DocTemplate
 {
-  public:
+public:
     using DocFactory = std::function<Document*()>;
     using ViewFactory = std::function<View*()>;
     // nResourceId names the template's string (the document strings, "\n"
@@ -135,7 +135,7 @@ class DocTemplate
 
     static void SetFrameHost(MdiFrame* pFrame) { s_pHost = pFrame; }
 
-  private:
+private:
     unsigned m_nId;
     DocFactory m_makeDoc;
     ViewFactory m_makeView;

@@ -29,7 +29,7 @@ std::string ToQtFilter(const std::string& strFilter);
 
 class FileDialogScript
 {
-  public:
+public:
     // Each dialog takes the next answer: a path for OK, nullopt for Cancel
     // (Cancel as well when the queue is empty).
     static void Begin(std::deque<std::optional<std::string>> answers = {});

@@ -19,7 +19,7 @@ namespace pf
 {
 class StatusBar : public QStatusBar
 {
-  public:
+public:
     explicit StatusBar(QWidget* pParent = nullptr);
     // One pane per id: 0 the message pane, other ids name indicator strings.
     bool SetIndicators(const std::vector<unsigned>& ids);
@@ -36,7 +36,7 @@ class StatusBar : public QStatusBar
     virtual void DrawPane(int /*nIndex*/, QPainter& /*painter*/, const QRect& /*rect*/) {}
     void RedrawPane(int nIndex);
 
-  private:
+private:
     struct Pane
     {
         unsigned nId;
@@ -47,14 +47,14 @@ class StatusBar : public QStatusBar
 
 class ToolBar : public QToolBar
 {
-  public:
+public:
     explicit ToolBar(QWidget* pParent = nullptr) : QToolBar(pParent) {}
     int ButtonCount() const;
 };
 
 class MdiFrame : public QMainWindow, public CommandTarget
 {
-  public:
+public:
     MdiFrame();
     ~MdiFrame() override;
 
@@ -94,10 +94,10 @@ class MdiFrame : public QMainWindow, public CommandTarget
     // Closes the window as the user would (asks OnClose).
     void CloseFrame() { close(); }
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* e) override;
 
-  private:
+private:
     QAction* ActionFor(unsigned nId);
     void BuildMenu(QMenu* pMenu, const std::vector<struct MenuEntry>& entries);
     void OnSubWindowActivated();

@@ -10,7 +10,7 @@ namespace pf
 {
 class QtDC : public DC
 {
-  public:
+public:
     // Draws with painter, which must be painting, on its device; the
     // painter's state is put back when the context ends.
     explicit QtDC(QPainter& painter);
@@ -34,10 +34,10 @@ class QtDC : public DC
     void LineTo(int x, int y) override;
     void PlayPicture(const Picture& picture, const Rect& rc) override;
 
-  protected:
+protected:
     const QPaintDevice* MetricDevice() const override { return m_pDevice; }
 
-  private:
+private:
     // False while the painter is not painting; else the clip is applied.
     bool Ready();
     void PaintRuns(const std::vector<TextRun>& runs);

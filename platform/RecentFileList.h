@@ -12,7 +12,7 @@ namespace pf
 {
 class RecentFileList
 {
-  public:
+public:
     RecentFileList(unsigned nStart, const std::string& section, const std::string& entryFormat, int nSize,
                    int nMaxDisplayLength);
 
@@ -30,10 +30,9 @@ class RecentFileList
     // becomes entry 1, items made by makeAction(id) for the following entries
     // follow it up to the first empty one; with an empty list the first item
     // stays, disabled, with its own text.
-    void UpdateMenu(QMenu* pMenu, unsigned nFirstId,
-                    const std::function<QAction*(unsigned)>& makeAction) const;
+    void UpdateMenu(QMenu* pMenu, unsigned nFirstId, const std::function<QAction*(unsigned)>& makeAction) const;
 
-  private:
+private:
     std::string EntryName(int nIndex) const;
 
     unsigned m_nStart;

@@ -27,7 +27,7 @@ struct DrawCall
 
 class RecordingDC : public DC
 {
-  public:
+public:
     // A surface of size pixels at nDpi pixels per inch; text is measured as
     // on an image of that size.
     explicit RecordingDC(QSize size = QSize(1000, 1500), int nDpi = 96);
@@ -69,10 +69,10 @@ class RecordingDC : public DC
     void LineTo(int x, int y) override;
     void PlayPicture(const Picture& picture, const Rect& rc) override;
 
-  protected:
+protected:
     const QPaintDevice* MetricDevice() const override { return &m_measure; }
 
-  private:
+private:
     DrawCall& Record(std::string op, std::vector<int> args, std::string text = {}, Rect device = {});
 
     QSize m_size;

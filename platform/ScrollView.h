@@ -11,7 +11,7 @@ namespace pf
 {
 class ScrollView : public View
 {
-  public:
+public:
     explicit ScrollView(QWidget* pParent = nullptr);
 
     // The page's size; the mapping mode is MM_TEXT. An empty page or line
@@ -26,12 +26,12 @@ class ScrollView : public View
     // On screen: the origin moves by the scroll position. Printing: unchanged.
     void OnPrepareDC(DC& dc, PrintInfo* pInfo) override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
-  private:
+private:
     void UpdateBars();
 
     QScrollBar* m_pHorz;

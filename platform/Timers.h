@@ -12,7 +12,7 @@ namespace pf
 {
 class TimerSet
 {
-  public:
+public:
     explicit TimerSet(std::function<void(unsigned)> onTimer) : m_onTimer(std::move(onTimer)) {}
 
     void Set(unsigned nId, unsigned nMs)
@@ -44,7 +44,7 @@ class TimerSet
             timer->stop();
     }
 
-  private:
+private:
     std::function<void(unsigned)> m_onTimer;
     std::map<unsigned, std::unique_ptr<QTimer>> m_timers;
 };

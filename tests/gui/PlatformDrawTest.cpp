@@ -610,7 +610,7 @@ namespace
 // A document of three pages that logs the printing steps it is given.
 class PagedView : public View
 {
-  public:
+public:
     std::vector<std::string> log;
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
     unsigned nPages = 3;
@@ -760,7 +760,7 @@ namespace
 // A long page drawn through the context, as the protocol window is.
 class LongPageView : public ScrollView
 {
-  public:
+public:
     void OnInitialUpdate() override { SetScrollSizes(MM_TEXT, QSize(385, 1924)); }
     void OnDraw(DC& dc) override
     {
