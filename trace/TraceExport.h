@@ -10,7 +10,11 @@
 class CMainFrameData;
 struct SRawTraceWord;
 
-// The whole file.
+#include "base/AtomicFile.h"
+
+// The whole file, handed to fnWrite a piece at a time (stops when it fails).
+void ProduceTraceExport(const CMainFrameData& data, const FileWriteFn& fnWrite);
+// The whole file as one text.
 std::string FormatTraceExport(const CMainFrameData& data);
 
 // The 16-bit word of the last column: D3..D0, I3..I0, I4, A4..A0 and CB from
