@@ -1,11 +1,16 @@
 #include "app/AppDocuments.h"
-#include "base/FileName.h"
 #include "app/AboutDlg.h"
-#include "store/MainFrameData.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "base/FileName.h"
+#include "base/MessageBox.h"
 #include "platform/Application.h"
 #include "platform/MdiFrame.h"
-#include "base/MessageBox.h"
 #include "platform/Resources.h"
+#include "safety/ui/SafetyDoc.h"
+#include "safety/ui/SafetyMonitorView.h"
+#include "store/MainFrameData.h"
+#include "trace/TraceHost.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,19 +46,43 @@ public:
     }
 };
 
-// The same for the safety monitor: a dead remembered frame would make the
-// next CloseSafetyMonitor destroy whatever other window is active.
-class CSafetyPlainView : public CPlainView
+// The trace window's view until the trace list exists: its frame is the
+// trace frame of the store, and it offers the safety monitor while none is
+// open.
+class CTracePlainView : public CPlainView
 {
 public:
-    explicit CSafetyPlainView(const QString& text) : CPlainView(text) {}
-    ~CSafetyPlainView() override
+    explicit CTracePlainView(const QString& text) : CPlainView(text)
     {
-        if (CMainFrameData* data = GetMainData())
-            data->m_pSafetyFrame = nullptr;
+        OnUpdateCommand(ID_MEASURE_SAFETY_MONITOR,
+                        [](pf::CmdUI& ui)
+                        {
+                            CMainFrameData* data = GetMainData();
+                            ui.Enable(data && !data->m_bSafetyMonitorOpen);
+                        });
     }
+    ~CTracePlainView() override
+    {
+        if (CMainFrameData* data = GetMainData(); data && data->m_pTraceFrame == m_pFrame)
+            data->m_pTraceFrame = nullptr;
+    }
+    void OnInitialUpdate() override
+    {
+        m_pFrame = dynamic_cast<pf::MdiChildFrame*>(parentWidget());
+        if (CMainFrameData* data = GetMainData())
+            data->m_pTraceFrame = m_pFrame;
+    }
+
+private:
+    pf::MdiChildFrame* m_pFrame = nullptr;
 };
 } // namespace
+
+CTraceDoc::~CTraceDoc()
+{
+    if (CKorvaneApp* app = GetKorvaneApp())
+        app->CloseSafetyMonitor();
+}
 
 bool CTraceDoc::OnOpenDocument(const std::string& path)
 {
@@ -84,14 +113,21 @@ bool CTraceDoc::OnOpenDocument(const std::string& path)
     return false;
 }
 
+pf::Document* CreateSafetyDoc()
+{
+    CMainFrameData* data = GetMainData();
+    return data ? new CSafetyDoc(*data) : nullptr;
+}
+
 pf::View* CreateTraceListView()
 {
-    return new CPlainView(QString::fromStdString(pf::LoadString(40027)));
+    return new CTracePlainView(QString::fromStdString(pf::LoadString(40027)));
 }
 
 pf::View* CreateSafetyMonitorView()
 {
-    return new CSafetyPlainView(QString::fromStdString(pf::LoadString(40102)));
+    CMainFrameData* data = GetMainData();
+    return data ? new CSafetyMonitorView(*data, TraceHost()) : nullptr;
 }
 
 pf::View* CreateProtocolView()

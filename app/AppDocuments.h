@@ -7,13 +7,12 @@
 class CTraceDoc : public pf::Document
 {
 public:
+    // The safety monitor evaluates the trace of the window: it goes with it.
+    ~CTraceDoc() override;
     bool OnOpenDocument(const std::string& path) override;
 };
 
-class CSafetyDoc : public pf::Document
-{
-};
-
+pf::Document* CreateSafetyDoc();
 pf::View* CreateTraceListView();
 pf::View* CreateSafetyMonitorView();
 pf::View* CreateProtocolView();
