@@ -248,9 +248,17 @@ TEST_F(SafetyMonitorWindow, OpensBesideTheTraceWindowWithItsFindings)
     EXPECT_EQ(rc.right() + 1, client.width() - 5);
     EXPECT_EQ(rc.bottom() + 1, client.height() - 50);
 
-    // One monitor at a time; Copy to Clipboard has rows to copy.
+    // The cycle time comes from the word times of the rebuild: the shortest
+    // turn has three exchanges of 398 us and a missing response of 220 us.
+    EXPECT_NEAR(pView->Monitor().m_adCycleTime[2], 1.414, 1e-9);
+
+    // One monitor at a time; Copy to Clipboard has rows to copy; File Close
+    // leaves the monitor open.
     EXPECT_FALSE(CommandEnabled(ID_MEASURE_SAFETY_MONITOR));
     EXPECT_TRUE(CommandEnabled(ID_EDIT_COPY_TO_CLIPBOARD));
+    EXPECT_TRUE(f->DispatchCommand(ID_FILE_CLOSE));
+    QApplication::processEvents();
+    EXPECT_EQ(f->MDIGetActive(), f->m_pSafetyFrame);
     Screenshot("safety_monitor.png");
 }
 
@@ -295,6 +303,12 @@ TEST_F(SafetyMonitorWindow, SortingRulesTheOrderOfTheClipboardAndTheExport)
     const std::string strTable = "\r\n\r\nSafety Monitor\r\n" + strShown;
     ASSERT_GT(strFile.size(), strTable.size());
     EXPECT_EQ(strFile.substr(strFile.size() - strTable.size()), strTable);
+
+    // A name ending in .tsv in the combined Save As writes the same export.
+    pf::FileDialogScript::Begin({Path("bus.tsv")});
+    EXPECT_TRUE(f->SaveDataAs(""));
+    pf::FileDialogScript::End();
+    EXPECT_EQ(ReadFile(Path("bus.tsv")), strFile);
 }
 
 TEST_F(SafetyMonitorWindow, DoubleClickLeadsTheTraceWindowToTheRowsPosition)
