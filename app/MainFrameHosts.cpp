@@ -75,6 +75,17 @@ void CMainFrameHosts::WriteRecentTraceList()
         app->RecentTraceList()->WriteList();
 }
 
+int64_t CMainFrameHosts::GetGotoPosition()
+{
+    CKorvaneApp* app = GetKorvaneApp();
+    return app ? app->m_nGotoPosition : -1;
+}
+
+void CMainFrameHosts::SaveTraceAs()
+{
+    m_frame.OnTraceSaveAs();
+}
+
 void CMainFrameHosts::WaitCursor(bool bOn)
 {
     if (bOn)

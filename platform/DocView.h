@@ -25,6 +25,9 @@ public:
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0); }
     virtual void OnUpdate(View* /*pSender*/, long /*lHint*/) {}
     virtual void OnActivateView(bool /*bActivate*/) {}
+    // The user closes the view's window (its close box); false keeps it.
+    // Windows the program closes itself are not asked.
+    virtual bool OnQueryClose() { return true; }
 
 private:
     friend class Document;

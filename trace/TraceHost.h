@@ -1,7 +1,7 @@
 #pragma once
-// What the trace logic asks of the windows and the application: the windows
-// a newly loaded trace closes, the go-to position, the recent-file list and
-// the wait cursor. The application registers one host for the life of its
+// What the trace logic and the trace windows ask of the application: the
+// windows a newly loaded trace closes, the go-to position, the recent-file
+// list, the wait cursor and the trace's Save As. The application registers one host for the life of its
 // main window; with none registered every call does nothing, so the logic
 // runs and is tested without any window.
 #include <cstdint>
@@ -22,6 +22,10 @@ public:
     virtual void WriteRecentTraceList() {}
     // On while a file is read or written.
     virtual void WaitCursor(bool /*bOn*/) {}
+    // The application's go-to position as the trace list reads it.
+    virtual int64_t GetGotoPosition() { return -1; }
+    // File > Trace save as (the trace list's close question).
+    virtual void SaveTraceAs() {}
 };
 
 // The registered host, or one that does nothing.
