@@ -1,5 +1,9 @@
 #include "app/CommandWindows.h"
 
+#include "platform/PropertySheet.h"
+#include "statistics/ui/StatisticWizard.h"
+#include "store/MainFrameData.h"
+
 namespace
 {
 SCommandWindows& Windows()
@@ -24,9 +28,17 @@ void ResetCommandWindows()
     Windows() = SCommandWindows{};
 }
 
-void FillCommandWindows(SCommandWindows& /*windows*/)
+void FillCommandWindows(SCommandWindows& windows)
 {
-    // Each subsystem's window goes in here as it is built, e.g.
-    //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
-    //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
+    // Each subsystem's window goes in here as it is built.
+    windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
+    {
+        CStatisticWizard wizard(data, pParent);
+        wizard.SetWizardMode();
+        if (wizard.DoModal() != pf::ID_WIZFINISH)
+            return false;
+        nHours = wizard.m_nHours;
+        nMinutes = wizard.m_nMinutes;
+        return true;
+    };
 }

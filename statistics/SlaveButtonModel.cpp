@@ -30,8 +30,8 @@ SSlaveRuns SlaveRunsOf(const CStatisticsStore& s, unsigned nSlave)
     return runs;
 }
 
-std::vector<SSlaveBox> SlaveButtonBoxes(int left, int top, int right, int bottom, unsigned nSlave, bool bPresent,
-                                        const SSlaveRuns& runs)
+std::vector<SSlaveBox> SlaveButtonBoxes(int left, int top, int right, int bottom, unsigned nSlave,
+                                        bool bPresent, const SSlaveRuns& runs)
 {
     std::vector<SSlaveBox> boxes;
     const int w = (right - left) / 7;

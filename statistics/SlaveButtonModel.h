@@ -13,22 +13,22 @@ class CStatisticsStore;
 
 struct SSlaveBox
 {
-    int left, top, right, bottom;         // the outline (right and bottom exclusive)
+    int left, top, right, bottom; // the outline (right and bottom exclusive)
     int fillLeft, fillTop, fillRight, fillBottom;
-    uint8_t r, g, b;                      // the fill colour
+    uint8_t r, g, b; // the fill colour
 };
 
 // The counts a button shows, from the display copies of entry nSlave.
 struct SSlaveRuns
 {
-    uint64_t an[6] = {};    // runs of 1 to 6 faulty telegrams
+    uint64_t an[6] = {}; // runs of 1 to 6 faulty telegrams
     uint64_t nMasterTelegrams = 0;
 };
 SSlaveRuns SlaveRunsOf(const CStatisticsStore& store, unsigned nSlave);
 
 // The boxes in a client rectangle for a slave entry 0..63 or a legend letter.
-std::vector<SSlaveBox> SlaveButtonBoxes(int left, int top, int right, int bottom, unsigned nSlave, bool bPresent,
-                                        const SSlaveRuns& runs);
+std::vector<SSlaveBox> SlaveButtonBoxes(int left, int top, int right, int bottom, unsigned nSlave,
+                                        bool bPresent, const SSlaveRuns& runs);
 
 // The tooltip text of entry nSlave; strPrefix is string 40072, strMaster
 // 40074 and strMissing 183.

@@ -11,8 +11,8 @@ constexpr unsigned IDS_ENTER_INTEGER = 61712;
 
 struct STimeEntry
 {
-    long nValue;        // the value the field and the wizard keep
-    bool bRewrite;      // the field is to show nValue again
-    bool bNotInteger;   // the integer message is due
+    long nValue;      // the value the field and the wizard keep
+    bool bRewrite;    // the field is to show nValue again
+    bool bNotInteger; // the integer message is due
 };
 STimeEntry ApplyTimeEntry(long nPrevious, const std::string& strText, long nMax);

@@ -18,7 +18,7 @@ class DC;
 
 class CSlaveButton : public QWidget
 {
-public:
+  public:
     CSlaveButton(const CStatisticsStore& store, QWidget* pParent = nullptr);
 
     // The control at that rectangle (right and bottom exclusive), or 120 x 12
@@ -39,10 +39,10 @@ public:
     // What the control draws, in client coordinates.
     void Draw(pf::DC& dc) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     const CStatisticsStore& m_store;
     uint8_t m_bVisible = 0;
     uint8_t m_bPresent = 0;

@@ -16,7 +16,7 @@ constexpr unsigned IDC_WIZARD_MINUTES = 1118;
 
 class CStatisticWizardTime : public pf::PropertyPage
 {
-public:
+  public:
     CStatisticWizardTime(CStatisticWizard& sheet, const CStatisticsStore& store);
     bool OnInitDialog() override;
     void OnSetActive() override;
@@ -24,7 +24,7 @@ public:
     long m_nHours = 0;
     long m_nMinutes = 0;
 
-private:
+  private:
     void OnChange(QLineEdit* pEdit, long& nValue, long nMax);
 
     CStatisticWizard& m_sheet;
@@ -36,7 +36,7 @@ private:
 
 class CStatisticWizard : public pf::PropertySheet
 {
-public:
+  public:
     CStatisticWizard(const CStatisticsStore& store, QWidget* pParent = nullptr);
 
     CStatisticWizardTime m_pageTime;

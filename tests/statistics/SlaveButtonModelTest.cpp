@@ -18,7 +18,8 @@ struct Colour
     bool operator==(const Colour&) const = default;
 };
 constexpr Colour kWhite{255, 255, 255};
-constexpr Colour kRuns[6] = {{80, 200, 0}, {160, 200, 0}, {200, 200, 0}, {250, 160, 0}, {250, 110, 0}, {250, 0, 0}};
+constexpr Colour kRuns[6] = {{80, 200, 0},  {160, 200, 0}, {200, 200, 0},
+                             {250, 160, 0}, {250, 110, 0}, {250, 0, 0}};
 
 // Each box as its position (0..6) and fill colour, in a 120 x 12 control.
 std::vector<std::pair<int, Colour>> Boxes(unsigned nSlave, bool bPresent, const SSlaveRuns& runs)
@@ -50,14 +51,29 @@ TEST(SlaveButton, BoxesForEachRunLengthPresenceAndLegend)
     const Case cases[] = {
         {"present, no errors", 5, true, Runs({}), {{0, kWhite}}},
         {"not present, no errors", 5, false, Runs({}), {}},
-        {"only 3-in-a-row runs", 5, true, Runs({0, 0, 4}),
+        {"only 3-in-a-row runs",
+         5,
+         true,
+         Runs({0, 0, 4}),
          {{0, kWhite}, {1, kRuns[0]}, {2, kRuns[1]}, {3, kRuns[2]}}},
-        {"1x and 6x", 33, true, Runs({1, 0, 0, 0, 0, 2}),
-         {{0, kWhite}, {1, kRuns[0]}, {2, kRuns[1]}, {3, kRuns[2]}, {4, kRuns[3]}, {5, kRuns[4]}, {6, kRuns[5]}}},
+        {"1x and 6x",
+         33,
+         true,
+         Runs({1, 0, 0, 0, 0, 2}),
+         {{0, kWhite},
+          {1, kRuns[0]},
+          {2, kRuns[1]},
+          {3, kRuns[2]},
+          {4, kRuns[3]},
+          {5, kRuns[4]},
+          {6, kRuns[5]}}},
         {"gone but with counts", 7, false, Runs({0, 9}), {{1, kRuns[0]}, {2, kRuns[1]}}},
         {"legend A", 'A', true, Runs({}), {{0, kWhite}}},
         {"legend B", 'B', true, Runs({}), {{0, kRuns[0]}}},
-        {"legend G", 'G', false, Runs({}),
+        {"legend G",
+         'G',
+         false,
+         Runs({}),
          {{0, kRuns[0]}, {1, kRuns[1]}, {2, kRuns[2]}, {3, kRuns[3]}, {4, kRuns[4]}, {5, kRuns[5]}}},
     };
     for (const Case& c : cases)
@@ -79,7 +95,8 @@ TEST(SlaveButton, TooltipTextCountsAndNumbering)
     SSlaveRuns r;
     r.nMasterTelegrams = 1200;
     EXPECT_EQ(SlaveButtonTipText(5, r, "Slave-", "Master.Tel.", "Missing"),
-              "Slave  5: \n 1x:   0\n 2x:   0\n 3x:   0\n 4x:   0\n 5x:   0\n 6x:   0\nMaster.Tel. : 1200\nMissing : 0");
+              "Slave  5: \n 1x:   0\n 2x:   0\n 3x:   0\n 4x:   0\n 5x:   0\n 6x:   0\nMaster.Tel. : "
+              "1200\nMissing : 0");
     SSlaveRuns e = Runs({3, 2, 1, 0, 0, 1});
     e.nMasterTelegrams = 99999999999ull;
     const std::string s = SlaveButtonTipText(33, e, "Esclave", "Tel.", "Manque");
