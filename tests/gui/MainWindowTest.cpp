@@ -465,7 +465,8 @@ TEST_F(MainWindow, HardwareGetPropertiesReadsTheIdentityAndCancelRestoresThePort
     auto asked = pf::MessageBoxScript::Asked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "COM Port open");
-    EXPECT_EQ(asked[0].text, "Unable to open this COM Port");
+    EXPECT_EQ(asked[0].text.rfind("Unable to open this COM Port\n\n", 0), 0u) << asked[0].text;
+    EXPECT_NE(asked[0].text.find(": No such file or directory"), std::string::npos) << "the reason is given";
     EXPECT_TRUE(asked[0].topmost);
     EXPECT_EQ(f->m_bConnected, 0u);
     EXPECT_EQ(f->m_nAnalyserState, AST_LINK_ERROR);
