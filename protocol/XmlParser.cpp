@@ -1,5 +1,6 @@
 #include "protocol/XmlParser.h"
 #include "base/AtomicFile.h"
+#include "base/BoundedRead.h"
 
 #include "protocol/Cp932Encoding.h"
 
@@ -7,8 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -249,14 +248,6 @@ int AppendToString(void* pContext, const char* pBuffer, int nLength)
     return nLength;
 }
 
-bool ReadWholeFile(const std::string& strPath, std::string& strBytes)
-{
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
-        return false;
-    strBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 } // namespace
 
 XML_PARSER::XML_PARSER() : m_strLastError("Success")
@@ -426,7 +417,7 @@ bool XML_PARSER::Load_From_File(const std::string& strPath)
     Reset_Document();
     std::string strBytes;
     xmlDoc* pDoc = nullptr;
-    if (ReadWholeFile(strPath, strBytes))
+    if (ReadBoundedFile(strPath, strBytes) == EBoundedRead::Ok)
         pDoc = ParseMemory(strBytes, 0);
     if (!pDoc)
     {
