@@ -459,6 +459,16 @@ TEST_F(SettingsFileTest, InstalledProgramsFileServesUntilTheUserHasOwnSettings)
     EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
 }
 
+TEST_F(SettingsFileTest, HugeFileGivesTheDefaults)
+{
+    WriteIni("/home/user\r\n.\r\n.\r\n.\r\n5\t4\t2\t1a\t0\t1\r\n");
+    ASSERT_EQ(truncate(Ini().c_str(), off_t(200) << 20), 0); // sparse: instant
+    auto d = Loaded();
+    EXPECT_EQ(d->GetComPort(), 1u) << "a file this size is not ours";
+    EXPECT_EQ(d->m_strFileFolder, "");
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
+
 // One stray byte that is not UTF-8 (here in the frame limit) once made the
 // whole file count as the old code page, and the folders grew garbled at
 // every start.

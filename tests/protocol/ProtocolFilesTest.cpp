@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -200,6 +202,33 @@ TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
     m.LoadProtocolFile(strBad);
     EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
     EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+}
+
+// A device that never ends and a file far beyond any protocol's size are
+// refused with the usual message; they once ran the program out of memory.
+TEST_F(ProtocolTest, EndlessOrHugeFilesAreRefusedWithAMessage)
+{
+    CMainFrameData& m = *m_pData;
+    SetRecordText(Protocol().m_Record.Facility, "Protocol");
+    const std::string strHuge = PathOf("huge.stx");
+    WriteFile(strHuge, "<?xml version=\"1.0\"?><Project Name=\"Korvane\">");
+    ASSERT_EQ(truncate(strHuge.c_str(), off_t(200) << 20), 0); // sparse: instant, no disk space
+    using Load = std::function<void(const std::string&)>;
+    const std::pair<const char*, Load> loaders[] = {
+        {"statistics", [&](const std::string& s) { m.LoadStatisticsFile(s); }},
+        {"test protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadProtocolFile(s)); }},
+        {"text protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadTextProtocolFile(s)); }},
+    };
+    for (const auto& [pszWhat, load] : loaders)
+        for (const std::string& strPath : {std::string("/dev/zero"), strHuge})
+        {
+            SCOPED_TRACE(std::string(pszWhat) + " " + strPath);
+            pf::MessageBoxScript::Begin();
+            load(strPath);
+            EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+            EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
+            EXPECT_EQ(m.m_bOfflineStatistics, 0u);
+        }
 }
 
 TEST_F(ProtocolTest, StatisticsFileWhileAStatisticsWindowRunsChangesNothing)
