@@ -299,14 +299,26 @@ TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
     const std::string strPath = PathOf("descriptions.ptx");
     Protocol().m_astrSlaveDescription[0] = "Master";
     Protocol().m_astrSlaveDescription[40] = std::string(120, 'x');
+    // A slave name of 40 kanji takes 80 of the field's 99 bytes in the file;
+    // counted in UTF-8 it was cut to 33.
+    std::string strKanji, strMore;
+    for (int i = 0; i < 4; ++i)
+        strKanji += "搬送装置安全光電管入"; // ten kanji
+    for (int i = 0; i < 60; ++i)
+        strMore += "①";
+    Protocol().m_astrSlaveDescription[7] = strKanji;
+    Protocol().m_astrSlaveDescription[8] = strMore;
     Protocol().m_bStatisticsSaved = 0;
     ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
     EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
 
     Protocol().m_astrSlaveDescription[0] = "changed";
+    Protocol().m_astrSlaveDescription[7] = "";
     m_pData->LoadProtocolFile(strPath);
     EXPECT_EQ(Protocol().m_astrSlaveDescription[0], "Master");
     EXPECT_EQ(Protocol().m_astrSlaveDescription[40], std::string(99, 'x'));
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[7], strKanji);
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[8], strMore.substr(0, 49 * 3)) << "49 of two bytes, cut whole";
 }
 
 TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)
