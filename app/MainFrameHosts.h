@@ -27,7 +27,7 @@ public:
     void WriteRecentTraceList() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
-    // Test protocol.
+    // Test protocol (SaveDataAs for the statistics too).
     bool FileDialog(const SFileDialogRequest& request, std::string& strPath) override;
     void ShowProtocolWindow() override;
     void OnOfflineStatistics() override;

@@ -50,6 +50,10 @@ public:
     // The statistics record and the live statistics (protocol/StatisticRecordOps.cpp).
     void StoreStatisticsRecord();
     void RestoreStatisticsRecord();
+    // Empties the live statistics with their display copies, texts and error
+    // rates, sets the pass flags and leaves no measurement started (times 0).
+    // The statistics window's Clear (statistics/StatisticsAcquisition.h)
+    // runs it and starts the new measurement.
     void ClearStatistics();
     std::string FormatMeasuringTime(bool bOffline) const;
     // Lines of a multi-line text, separated by CR LF (protocol/TextLines.cpp).
