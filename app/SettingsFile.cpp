@@ -52,7 +52,9 @@ std::string FolderFile(const char* pszName)
 
 bool IsFile(const std::string& strPath)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

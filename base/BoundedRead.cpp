@@ -43,7 +43,9 @@ EBoundedRead ReadBoundedFile(const std::string& strPath, std::string& strBytes, 
     CFd fd(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         return Fail(EBoundedRead::CantOpen, errno, strBytes, pnError);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd.get(), &st) != 0)
         return Fail(EBoundedRead::CantOpen, errno, strBytes, pnError);
     if (!S_ISREG(st.st_mode))

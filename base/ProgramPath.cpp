@@ -43,7 +43,9 @@ std::string GetUserConfigFolder()
 
 bool IsFolderWritable(const std::string& strFolder)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return !strFolder.empty() && stat(strFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            faccessat(AT_FDCWD, strFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
@@ -52,7 +54,9 @@ bool MakeFolders(const std::string& strFolder)
 {
     if (strFolder.empty())
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(strFolder.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const auto nSlash = strFolder.rfind('/');

@@ -40,8 +40,8 @@ void SetFixedDialogFrame(QWidget& window)
 {
     // A title with the system menu and a close box only; without the
     // customising hint a window manager adds the minimise and maximise boxes.
-    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 int CaptionWidth(const QWidget& window)

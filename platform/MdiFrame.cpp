@@ -9,9 +9,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QStatusTipEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusTipEvent>
 
 namespace pf
 {
@@ -394,7 +394,8 @@ bool MdiFrame::event(QEvent* e)
 {
     // The prompts of hovered commands go to the frame's own status bar.
     if (e->type() == QEvent::StatusTip)
-        if (auto* pBar = dynamic_cast<StatusBar*>(findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)))
+        if (auto* pBar =
+                dynamic_cast<StatusBar*>(findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)))
         {
             pBar->ShowFlyByHelp(static_cast<QStatusTipEvent*>(e)->tip());
             return true;

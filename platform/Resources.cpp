@@ -170,9 +170,9 @@ bool IsCompleteLibrary(const std::string& b, std::string& strWhy)
     if (b.size() < sizeof eh)
         return refuse("too short to be a library");
     std::memcpy(&eh, b.data(), sizeof eh);
-    const bool bNative = eh.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
-                         eh.e_ident[EI_DATA] == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB
-                                                                                             : ELFDATA2MSB);
+    const bool bNative =
+        eh.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+        eh.e_ident[EI_DATA] == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB);
     if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || !bNative || eh.e_type != ET_DYN)
         return refuse("not a library of this system");
     const uint64_t nFile = b.size();

@@ -1,6 +1,6 @@
 #include "protocol/ProtocolExport.h"
-
 #include "protocol/Cp932Encoding.h"
+
 #include "store/MainFrameData.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"

@@ -349,7 +349,9 @@ void ApplyTraceFile(CMainFrameData& data, const STraceFileContents& c)
 int8_t CMainFrameData::GetTraceFileVersion(const std::string& strPath)
 {
     // Only a regular file is looked into: a pipe or a device could block or never end.
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     FILE* f = std::fopen(strPath.c_str(), "rb");

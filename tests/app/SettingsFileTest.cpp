@@ -1,8 +1,8 @@
-#include "store/MainFrameData.h"
+#include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
-#include "base/MessageBox.h"
 #include "protocol/LegacyText.h"
+#include "store/MainFrameData.h"
 #include "trace/ConditionCodec.h"
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"
@@ -434,7 +434,8 @@ TEST_F(SettingsFileTest, InstalledProgramsFileServesUntilTheUserHasOwnSettings)
     // The program's folder is the system's: this user may read it, not write it.
     const fs::path installed = m_dir / "installed";
     fs::create_directory(installed);
-    std::ofstream(installed / "tolvek.ini", std::ios::binary) << "/opt/traces\r\n.\r\n.\r\n.\r\n4\t3\t2\t1a\t0\t1\r\n";
+    std::ofstream(installed / "tolvek.ini", std::ios::binary)
+        << "/opt/traces\r\n.\r\n.\r\n.\r\n4\t3\t2\t1a\t0\t1\r\n";
     fs::permissions(installed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(m_dir, fs::perms::all);
@@ -507,12 +508,13 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameSettingsForDamagedFiles)
     const std::string strGood = ReadIni();
 
     std::mt19937 rng(25);
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto pick = [&](std::size_t n)
+    { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     std::vector<std::string> damaged = {
-        "\xEF\xBB\xBF" + strGood,                            // an editor's byte-order mark
-        strGood.substr(0, strGood.size() / 2),                  // cut short
-        "x\r\r\ny\r\n" + strGood,                          // a line end inside a folder
-        std::string(600, '\xE4') + "\r\n" + strGood,        // a long line in the old code page
+        "\xEF\xBB\xBF" + strGood,                    // an editor's byte-order mark
+        strGood.substr(0, strGood.size() / 2),       // cut short
+        "x\r\r\ny\r\n" + strGood,                    // a line end inside a folder
+        std::string(600, '\xE4') + "\r\n" + strGood, // a long line in the old code page
         "C:\\M\xFCller\r\n.\r\n.\r\n.\r\n1\t0\t2\t1a\t0\t1\t3e8\t\xFF\xFE\r\n", // old bytes only
         std::string(258, 'a') + "\xC3\xA4\xC3\xA4\r\n" + strGood, // a character across the folder limit
     };
@@ -546,10 +548,10 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameSettingsForDamagedFiles)
     auto state = [](const CMainFrameData& d)
     {
         std::ostringstream o;
-        o << d.m_strFileFolder << '|' << d.m_strFolder2 << '|' << d.m_strFolder3 << '|' << d.m_strFolder4 << '|'
-          << d.GetComPort() << ' ' << d.GetComPortIndex() << ' ' << d.m_nHoldTime << ' ' << d.m_nHoldTimeIndex
-          << ' ' << int(d.m_bStatisticsHold) << ' ' << int(d.m_bProcessImageOutput) << ' '
-          << d.m_nFramesBeforeTrigger << ' ' << d.m_strMaxFrames;
+        o << d.m_strFileFolder << '|' << d.m_strFolder2 << '|' << d.m_strFolder3 << '|' << d.m_strFolder4
+          << '|' << d.GetComPort() << ' ' << d.GetComPortIndex() << ' ' << d.m_nHoldTime << ' '
+          << d.m_nHoldTimeIndex << ' ' << int(d.m_bStatisticsHold) << ' ' << int(d.m_bProcessImageOutput)
+          << ' ' << d.m_nFramesBeforeTrigger << ' ' << d.m_strMaxFrames;
         for (int k = 0; k < 4; ++k)
             for (int l = 0; l < 3; ++l)
             {

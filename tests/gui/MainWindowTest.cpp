@@ -27,8 +27,8 @@
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #include "app/ErrorMsgDlg.h"
-#include "store/MainFrameData.h"
 #include "app/OptStatisticsDlg.h"
 #include "app/QuestionDlg.h"
 #include "base/MessageBox.h"
 #include "gui/ModalDriver.h"
 #include "platform/Resources.h"
+#include "store/MainFrameData.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -199,22 +199,25 @@ TEST_F(MessageDialogs, AStoredIndexOutsideTheListSelectsTheFirstEntry)
 // centred below the text, and have only a close box in their title.
 TEST_F(MessageDialogs, MessageDialogsFitTheirTextAndCaptionAndHaveNoMinMaxBoxes)
 {
-    const std::string strLong = "Unable to open this COM Port\n\n/dev/serial/by-id/usb-0403_6001-if00-port0: "
-                                "Permission denied\n\nYou need read and write access to this device (on Debian: "
-                                "membership of the dialout group; log in again after joining it).";
+    const std::string strLong =
+        "Unable to open this COM Port\n\n/dev/serial/by-id/usb-0403_6001-if00-port0: "
+        "Permission denied\n\nYou need read and write access to this device (on Debian: "
+        "membership of the dialout group; log in again after joining it).";
     struct Case
     {
         const char* what;
         std::function<int(const std::string&, const ModalDriver::Action&)> run;
     } cases[] = {
-        {"error", [](const std::string& s, const ModalDriver::Action& a)
+        {"error",
+         [](const std::string& s, const ModalDriver::Action& a)
          {
              CErrorMsgDlg dlg;
              dlg.SetText(s);
              ModalDriver driver({a});
              return dlg.DoModal();
          }},
-        {"question", [](const std::string& s, const ModalDriver::Action& a)
+        {"question",
+         [](const std::string& s, const ModalDriver::Action& a)
          {
              CQuestionDlg dlg;
              dlg.SetText(s);
@@ -228,21 +231,26 @@ TEST_F(MessageDialogs, MessageDialogsFitTheirTextAndCaptionAndHaveNoMinMaxBoxes)
         {
             SCOPED_TRACE(std::string(c.what) + ": " + strText.substr(0, 11));
             bool bChecked = false;
-            c.run(strText, [&](QWidget* w)
+            c.run(strText,
+                  [&](QWidget* w)
                   {
                       auto* dlg = static_cast<pf::Dialog*>(w);
                       auto* pText = qobject_cast<QLabel*>(dlg->GetDlgItem(IDC_MESSAGE_TEXT));
                       auto* pOk = dlg->GetDlgItem(1);
                       ASSERT_NE(pText, nullptr);
-                      EXPECT_GE(pText->height(), pText->heightForWidth(pText->width())) << "no line is cut off";
+                      EXPECT_GE(pText->height(), pText->heightForWidth(pText->width()))
+                          << "no line is cut off";
                       EXPECT_GE(w->width(), pf::CaptionWidth(*w));
-                      EXPECT_GE(pOk->geometry().top(), pText->geometry().bottom()) << "the buttons stay below";
+                      EXPECT_GE(pOk->geometry().top(), pText->geometry().bottom())
+                          << "the buttons stay below";
                       EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "nothing to resize";
-                      EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                      EXPECT_FALSE(w->windowFlags() &
+                                   (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
                       EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
                       if (strText == strLong)
                       {
-                          EXPECT_TRUE(w->grab().save(QString(KORVANE_TEST_OUTPUT "/message_%1.png").arg(c.what)));
+                          EXPECT_TRUE(
+                              w->grab().save(QString(KORVANE_TEST_OUTPUT "/message_%1.png").arg(c.what)));
                       }
                       bChecked = true;
                       Click(w, 1);
@@ -256,16 +264,16 @@ TEST_F(MessageDialogs, MessageBoxesAreAsWideAsTheirCaption)
 {
     pf::InstallWindowMessageBoxes();
     bool bChecked = false;
-    ModalDriver driver({[&](QWidget* w)
-                        {
-                            EXPECT_EQ(w->windowTitle().toStdString(), "COM Port open, a caption of some length");
-                            EXPECT_GE(w->width(), pf::CaptionWidth(*w));
-                            EXPECT_FALSE(w->windowFlags() &
-                                         (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-                            EXPECT_TRUE(w->grab().save(KORVANE_TEST_OUTPUT "/message_box.png"));
-                            bChecked = true;
-                            qobject_cast<QDialog*>(w)->accept();
-                        }});
+    ModalDriver driver(
+        {[&](QWidget* w)
+         {
+             EXPECT_EQ(w->windowTitle().toStdString(), "COM Port open, a caption of some length");
+             EXPECT_GE(w->width(), pf::CaptionWidth(*w));
+             EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+             EXPECT_TRUE(w->grab().save(KORVANE_TEST_OUTPUT "/message_box.png"));
+             bChecked = true;
+             qobject_cast<QDialog*>(w)->accept();
+         }});
     QDir().mkpath(KORVANE_TEST_OUTPUT);
     pf::MessageBox("No Analyser", "COM Port open, a caption of some length");
     EXPECT_TRUE(bChecked);

@@ -382,8 +382,9 @@ TEST_F(DevExecuteTest, PortBoxWithoutAHandlerGoesToStandardError)
     SetPort(1, MissingDevice());
     testing::internal::CaptureStderr();
     EXPECT_EQ(Status(), DEV_PORT_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("COM Port open: Unable to open this COM Port\n\n") +
-                                                          MissingDevice() + ": No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("COM Port open: Unable to open this COM Port\n\n") + MissingDevice() +
+                  ": No such file or directory\n");
 }
 
 TEST_F(DevExecuteTest, TextsAreKeptToTwoHundredFiftyNineBytesWithoutSplittingACharacter)

@@ -318,7 +318,8 @@ TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
     EXPECT_EQ(Protocol().m_astrSlaveDescription[0], "Master");
     EXPECT_EQ(Protocol().m_astrSlaveDescription[40], std::string(99, 'x'));
     EXPECT_EQ(Protocol().m_astrSlaveDescription[7], strKanji);
-    EXPECT_EQ(Protocol().m_astrSlaveDescription[8], strMore.substr(0, 49 * 3)) << "49 of two bytes, cut whole";
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[8], strMore.substr(0, 49 * 3))
+        << "49 of two bytes, cut whole";
 }
 
 TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)

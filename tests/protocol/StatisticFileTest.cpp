@@ -1,12 +1,12 @@
 #include "protocol/StatisticFile.h"
 #include "ProtocolTestUtil.h"
 
-#include <functional>
-#include <limits>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <limits>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {

@@ -108,16 +108,17 @@ TEST_F(XmlParserTest, DocumentTypesAreRefusedBeforeAnyEntityIsResolved)
     // it would be a gigabyte, joined reference by reference.
     const std::string strExpanding = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" +
                                      std::string(50000, 'A') + "\">]>\n<Project Name=\"Korvane\" F=\"" +
-                                     [] {
-                                         std::string s;
-                                         for (int i = 0; i < 20000; ++i)
-                                             s += "&e;";
-                                         return s;
-                                     }() +
-                                     "\"/>";
+                                     []
+    {
+        std::string s;
+        for (int i = 0; i < 20000; ++i)
+            s += "&e;";
+        return s;
+    }() + "\"/>";
     // The same declaration in UTF-16, and one behind a comment.
     std::string strWide = "\xFF\xFE";
-    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>"))
+    for (char c :
+         std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>"))
         strWide += std::string{c, '\0'};
     const std::string strAfterComment = "<!-- <a> --><!DOCTYPE a><a/>";
     for (const std::string& strDoc : {strExternal, strExpanding, strWide, strAfterComment})
