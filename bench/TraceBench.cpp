@@ -1,6 +1,6 @@
 // Rebuilding the trace rows, and writing and reading a full trace file.
-#include "app/MainFrameData.h"
-#include "platform/MessageBox.h"
+#include "store/MainFrameData.h"
+#include "base/MessageBox.h"
 #include "trace/TraceDecode.h"
 #include "trace/TraceFile.h"
 
