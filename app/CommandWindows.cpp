@@ -1,4 +1,7 @@
 #include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "trace/ui/TraceDlg.h"
+#include "trace/ui/TriggerPointDlg.h"
 
 namespace
 {
@@ -24,9 +27,22 @@ void ResetCommandWindows()
     Windows() = SCommandWindows{};
 }
 
-void FillCommandWindows(SCommandWindows& /*windows*/)
+void FillCommandWindows(SCommandWindows& windows)
 {
-    // Each subsystem's window goes in here as it is built, e.g.
-    //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
-    //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
+    // Each subsystem's window goes in here as it is built.
+    windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTraceDlg dlg(data, pParent,
+                      []
+                      {
+                          if (CKorvaneApp* app = GetKorvaneApp())
+                              app->OpenHelp();
+                      });
+        dlg.DoModal();
+    };
+    windows.RunTriggerPointDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTriggerPointDlg dlg(data, pParent);
+        dlg.DoModal();
+    };
 }

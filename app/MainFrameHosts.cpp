@@ -75,6 +75,12 @@ void CMainFrameHosts::WriteRecentTraceList()
         app->RecentTraceList()->WriteList();
 }
 
+void CMainFrameHosts::FileNew()
+{
+    if (CKorvaneApp* app = GetKorvaneApp())
+        app->FileNew();
+}
+
 void CMainFrameHosts::WaitCursor(bool bOn)
 {
     if (bOn)

@@ -1,7 +1,7 @@
 #pragma once
 // What the trace logic asks of the windows and the application: the windows
-// a newly loaded trace closes, the go-to position, the recent-file list and
-// the wait cursor. The application registers one host for the life of its
+// a newly loaded trace closes, the go-to position, the recent-file list, the
+// wait cursor and the trace window of a new recording. The application registers one host for the life of its
 // main window; with none registered every call does nothing, so the logic
 // runs and is tested without any window.
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 class ITraceHost
 {
-public:
+  public:
     virtual ~ITraceHost() = default;
     virtual void CloseSafetyMonitor() {}
     virtual void CloseProtocolWindow() {}
@@ -22,6 +22,9 @@ public:
     virtual void WriteRecentTraceList() {}
     // On while a file is read or written.
     virtual void WaitCursor(bool /*bOn*/) {}
+    // The application's File New: the windows of the old trace close and the
+    // trace window opens on the store's words.
+    virtual void FileNew() {}
 };
 
 // The registered host, or one that does nothing.
