@@ -684,6 +684,7 @@ void CTraceRecorder::EnterLoading()
 {
     m_nLoadedFrames = 0;
     m_nState = TDS_LOADING;
+    m_strButtonText = S(IDS_STOP_LOADING_BUTTON);
     g_nShownChunkStart = UINT32_MAX;
 }
 
