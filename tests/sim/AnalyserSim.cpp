@@ -566,9 +566,8 @@ void AnalyserSim::handleFrame(std::vector<uint8_t> frame)
         }
     }
     // At line speed the request itself took its time to arrive.
-    if (answer && m_nLineBaud != 0)
-        delay += std::chrono::duration_cast<std::chrono::milliseconds>(wireTime(req.frame.size()));
-    bool bSent = !answer || delay.count() == 0 || sleepInterruptible(delay);
+    const auto wait = answer ? wireTime(req.frame.size()) + delay : Clock::duration::zero();
+    bool bSent = !answer || wait == Clock::duration::zero() || sleepUntil(Clock::now() + wait);
     bSent = bSent && answer && writeAll(*answer);
     std::function<void(const Request&)> observer;
     {
