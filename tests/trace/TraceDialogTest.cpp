@@ -231,8 +231,12 @@ TEST_F(TraceDialogs, TriggerPointEditsTakeNumbersOnlyAndCancelRestoresBoth)
                                 dlg->Item<QAbstractButton>(bOk ? 1 : 2)->click();
                                 bDone = true;
                             }});
+        // With the trace list active, OK opens the trace window again.
+        f->m_nActiveViews = bOk ? 1 : 0;
         f->DispatchCommand(ID_OPTIONS_TRIGGER_POINT);
         EXPECT_TRUE(bDone);
+        EXPECT_EQ(f->ChildFrames().size(), bOk ? 1u : 0u);
+        f->m_nActiveViews = 0;
         EXPECT_EQ(f->m_nFramesBeforeTrigger, bOk ? 1234u : 1000u);
         EXPECT_EQ(f->m_strMaxFrames, bOk ? "1234" : "5000");
         if (bOk)
