@@ -386,6 +386,42 @@ unsigned ComPurge(int nSlot, unsigned nSide)
     return tcflush(fd, nSide == 0 ? TCOFLUSH : TCIFLUSH) == 0 ? COM_OK : COM_ERR_SYSTEM;
 }
 
+unsigned ComBytesWaiting(int nSlot, unsigned* pCount)
+{
+    *pCount = 0;
+    const int fd = ComGetHandle(nSlot);
+    if (fd == COM_INVALID_HANDLE)
+        return COM_ERR_NOT_OPEN;
+    int n = 0;
+    if (ioctl(fd, FIONREAD, &n) != 0)
+        return COM_ERR_SYSTEM;
+    *pCount = n > 0 ? static_cast<unsigned>(n) : 0;
+    return COM_OK;
+}
+
+unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs)
+{
+    const auto t0 = Clock::now();
+    for (;;)
+    {
+        unsigned n = 0;
+        const unsigned r = ComBytesWaiting(nSlot, &n);
+        if (r != COM_OK)
+            return r;
+        if (n >= nCount)
+            return COM_OK;
+        const long long left = static_cast<long long>(nTimeoutMs) - MsSince(t0);
+        if (left <= 0)
+            return COM_ERR_TIMEOUT;
+        // Nothing yet: sleep until the first byte. Some: the input stays
+        // readable, so look again a little later.
+        if (n == 0)
+            WaitForInput(ComGetHandle(nSlot), static_cast<int>(left));
+        else
+            SleepMs(std::min<long long>(left, 1));
+    }
+}
+
 int OpenDevicePort(unsigned nPort, unsigned nBaud)
 {
     if (ComOpen(&g_nDevicePortSlot, nPort, nBaud, "8n1", 1200) != COM_OK)

@@ -44,6 +44,11 @@ unsigned ComReadTimed(int nSlot, void* pBuffer, unsigned nCount, unsigned* pRece
                       unsigned nGapMs);
 // Side 0 discards the output, 1 the input.
 unsigned ComPurge(int nSlot, unsigned nSide);
+// The number of received bytes waiting to be read, without waiting.
+unsigned ComBytesWaiting(int nSlot, unsigned* pCount);
+// Waits until at least nCount received bytes wait to be read, or the time
+// is up (COM_ERR_TIMEOUT); nothing is read.
+unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs);
 
 // The driver's view of the one analyser port: "8n1", queue size 1200.
 int OpenDevicePort(unsigned nPort, unsigned nBaud);

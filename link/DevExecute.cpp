@@ -399,6 +399,23 @@ uint32_t DevGetReadStart()
     return g_nDevReadStart;
 }
 
+void DevAnswerProgress(uint32_t* pReceived, uint32_t* pExpected)
+{
+    *pReceived = 0;
+    *pExpected = 0;
+    unsigned n = 0;
+    if (g_nDevStep != STEP_READ || ComBytesWaiting(g_nDevSlot, &n) != COM_OK)
+        return;
+    *pExpected = g_nDevExpectedLen;
+    *pReceived = std::min<uint32_t>(n, g_nDevExpectedLen);
+}
+
+void DevWaitForAnswer(unsigned nMs)
+{
+    if (g_nDevStep == STEP_READ)
+        ComWaitForBytes(g_nDevSlot, g_nDevExpectedLen, nMs);
+}
+
 uint8_t DevGetMode()
 {
     return g_nDevMode;

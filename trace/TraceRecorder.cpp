@@ -8,6 +8,7 @@
 #include "trace/TraceHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -704,11 +705,37 @@ void CTraceRecorder::StepLoading()
         CopyDownload(false);
         return;
     }
+    // While a chunk is still coming over the line the driver is not called:
+    // a call would hold the dialog until the chunk is complete. A chunk that
+    // stops coming goes to the driver, whose time-outs then decide.
+    uint32_t nReceived = 0;
+    uint32_t nExpected = 0;
+    DevAnswerProgress(&nReceived, &nExpected);
+    if (nReceived < nExpected)
+    {
+        // A short wait on the line, so that a chunk is taken as soon as it is
+        // complete without the dialog spinning meanwhile.
+        DevWaitForAnswer(TRACE_LOAD_POLL_MS);
+        DevAnswerProgress(&nReceived, &nExpected);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (nReceived != m_nChunkBytesSeen)
+    {
+        m_nChunkBytesSeen = nReceived;
+        m_tChunkProgress = now;
+    }
+    if (nReceived < nExpected && now - m_tChunkProgress < std::chrono::milliseconds(TRACE_TIMER_MS))
+    {
+        m_bTickAtOnce = true;
+        return;
+    }
     // Nothing to read is a download that is done at once.
     const uint8_t r = m_nFrameCount == 0
                           ? DEV_DONE
                           : Execute(ACMD_READ_FRAMES, m_abChunks.data(), m_nFrameCount, m_abChunks.size());
     m_nLoadedFrames = DevGetReadCount();
+    m_tChunkProgress = std::chrono::steady_clock::now();
+    m_nChunkBytesSeen = 0;
     if (r == DEV_PENDING)
     {
         const uint32_t nStart = DevGetReadStart();
@@ -724,7 +751,7 @@ void CTraceRecorder::StepLoading()
         m_strFrameCount = FormatFrameNumber(nStart);
         m_nProgressMax = m_nFrameCount / 1000;
         m_nProgressPos = nStart / 1000;
-        // The next call waits on the line for the chunk just asked for.
+        // The next tick looks soon whether the chunk asked for has come.
         m_bTickAtOnce = true;
         return;
     }

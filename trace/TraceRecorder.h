@@ -12,6 +12,7 @@
 // Every exchange goes through the protocol driver, one call per tick; only a
 // DEV_DONE result counts as an answer, and every exchange that is given up
 // is abandoned with a driver reset.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ enum ETraceDlgState : uint8_t
 
 constexpr unsigned IDT_TRACE = 1;
 constexpr unsigned TRACE_TIMER_MS = 200;
+constexpr unsigned TRACE_LOAD_POLL_MS = 5;
 // The most frames a recording keeps, and so the most a download asks for.
 constexpr uint32_t TRACE_MAX_RECORD_FRAMES = 256000;
 // The download's chunk buffer: chunk k's answer frame starts at byte
@@ -109,8 +111,9 @@ class CTraceRecorder
     // The analyser into statistics mode, the driver run to the end of the exchange.
     void SwitchToStatistics();
 
-    // Delay of the next tick: at once while a download is running (each
-    // tick then waits on the line for its chunk), else TRACE_TIMER_MS.
+    // Delay of the next tick: none while a download is running (a tick then
+    // takes the chunk that has come, or waits at most TRACE_LOAD_POLL_MS on
+    // the line for it and returns), else TRACE_TIMER_MS.
     unsigned NextTickMs() const { return m_bTickAtOnce ? 0 : TRACE_TIMER_MS; }
 
     // The dialog's state.
@@ -159,6 +162,9 @@ class CTraceRecorder
     CMainFrameData& m_data;
     ITraceDlgWindow& m_window;
     bool m_bTickAtOnce = false;
+    // The chunk on its way: bytes seen in the port and when that count last grew.
+    uint32_t m_nChunkBytesSeen = 0;
+    std::chrono::steady_clock::time_point m_tChunkProgress{};
     uint8_t m_abStatus[16] = {};
     uint8_t m_abAck[16] = {};
     uint8_t m_abOldTrigger[122] = {};

@@ -365,9 +365,9 @@ TEST_F(TraceRecorderTest, StopTable)
         if (c.nStopAfterChunks >= 0)
         {
             ASSERT_TRUE(TickUntilState(TDS_LOADING));
-            // Each tick reads one chunk and asks for the next.
-            for (int i = 0; i <= c.nStopAfterChunks; ++i)
-                Tick();
+            // Each chunk that has come is read by a tick, which asks for the next.
+            const uint32_t nChunks = static_cast<uint32_t>(c.nStopAfterChunks);
+            ASSERT_TRUE(TickUntil([&] { return m_recorder->m_nLoadedFrames >= 255 * nChunks; }));
             EXPECT_EQ(m_recorder->m_strButtonText, "&Stop Loading");
             Click();
             EXPECT_EQ(m_recorder->m_strStatus, "Stopping");
