@@ -57,13 +57,21 @@ void Download(benchmark::State& state, unsigned nBaud)
         CTraceRecorder recorder(*d, window);
         recorder.InitDialog();
         double dLongestMs = 0;
+        int nLongestState = -1;
         long nTicks = 0;
+        long nSlowTicks = 0; // over 20 ms
         while (!window.m_bClosed)
         {
             const auto t0 = Clock::now();
+            const int nState = recorder.m_nState;
             recorder.StepOldFirmware();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            dLongestMs = std::max(dLongestMs, ms);
+            if (ms > dLongestMs)
+            {
+                dLongestMs = ms;
+                nLongestState = nState;
+            }
+            nSlowTicks += ms > 20 ? 1 : 0;
             ++nTicks;
             if (const unsigned nNext = recorder.NextTickMs())
                 std::this_thread::sleep_for(std::chrono::milliseconds(nNext));
@@ -74,6 +82,8 @@ void Download(benchmark::State& state, unsigned nBaud)
             state.SkipWithError("the download did not deliver every frame");
         state.counters["ticks"] = static_cast<double>(nTicks);
         state.counters["longest_tick_ms"] = dLongestMs;
+        state.counters["longest_tick_state"] = nLongestState;
+        state.counters["ticks_over_20ms"] = static_cast<double>(nSlowTicks);
         DevResetForTests();
         ComResetForTests();
         state.ResumeTiming();

@@ -399,9 +399,14 @@ unsigned ComBytesWaiting(int nSlot, unsigned* pCount)
     return COM_OK;
 }
 
-unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs)
+bool ComAllHandedOver(int nSlot)
 {
-    const auto t0 = Clock::now();
+    return ComGetHandle(nSlot) != COM_INVALID_HANDLE && g_aComWritePending[nSlot].empty();
+}
+
+unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs, unsigned nByteMicros)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
     for (;;)
     {
         unsigned n = 0;
@@ -410,15 +415,20 @@ unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs)
             return r;
         if (n >= nCount)
             return COM_OK;
-        const long long left = static_cast<long long>(nTimeoutMs) - MsSince(t0);
-        if (left <= 0)
+        const auto now = Clock::now();
+        if (now >= deadline)
             return COM_ERR_TIMEOUT;
         // Nothing yet: sleep until the first byte. Some: the input stays
-        // readable, so look again a little later.
+        // readable, so sleep until the rest is due (at least a millisecond).
         if (n == 0)
-            WaitForInput(ComGetHandle(nSlot), static_cast<int>(left));
-        else
-            SleepMs(std::min<long long>(left, 1));
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            WaitForInput(ComGetHandle(nSlot), static_cast<int>(std::max<long long>(left, 1)));
+            continue;
+        }
+        const auto due = std::chrono::microseconds(
+            std::max<long long>(1000, static_cast<long long>(nCount - n) * nByteMicros));
+        std::this_thread::sleep_until(std::min<Clock::time_point>(deadline, now + due));
     }
 }
 

@@ -49,7 +49,7 @@ enum ETraceDlgState : uint8_t
 
 constexpr unsigned IDT_TRACE = 1;
 constexpr unsigned TRACE_TIMER_MS = 200;
-constexpr unsigned TRACE_LOAD_POLL_MS = 5;
+constexpr unsigned TRACE_LOAD_POLL_MS = 20;
 // The most frames a recording keeps, and so the most a download asks for.
 constexpr uint32_t TRACE_MAX_RECORD_FRAMES = 256000;
 // The download's chunk buffer: chunk k's answer frame starts at byte
