@@ -1,6 +1,9 @@
 #include "app/AppDocuments.h"
 #include "base/FileName.h"
 #include "app/AboutDlg.h"
+#include "trace/TraceHost.h"
+#include "trace/ui/ListTraceView.h"
+#include "trace/ui/TraceDoc.h"
 #include "store/MainFrameData.h"
 #include "platform/Application.h"
 #include "platform/MdiFrame.h"
@@ -55,38 +58,14 @@ public:
 };
 } // namespace
 
-bool CTraceDoc::OnOpenDocument(const std::string& path)
+pf::Document* CreateTraceDocument()
 {
-    CMainFrameData* data = GetMainData();
-    struct stat st{};
-    if (!data || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-        return false;
-    }
-    data->m_strFileFolder = path;
-    std::string ext = LowerExtension(path);
-    if (ext == "trc")
-    {
-        if (!data->LoadTraceFile(path))
-        {
-            // The reader reports damaged files itself; one it could not open
-            // at all is reported here.
-            if (CMainFrameData::GetTraceFileVersion(path) < 0)
-                pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok,
-                               pf::MbIcon::Exclamation);
-            return false;
-        }
-        return true;
-    }
-    if (ext == "stx" || ext == "ptx" || ext == "ptc")
-        OpenProtocolFileByExtension(*data, path, ext);
-    return false;
+    return new CTraceDoc(*GetMainData(), TraceHost());
 }
 
 pf::View* CreateTraceListView()
 {
-    return new CPlainView(QString::fromStdString(pf::LoadString(40027)));
+    return new CListTraceView(*GetMainData(), TraceHost());
 }
 
 pf::View* CreateSafetyMonitorView()
@@ -107,21 +86,4 @@ void ShowAboutDialog()
     pf::Application* app = pf::Application::Instance();
     CAboutDlg dlg(*data, app ? app->GetMainWnd() : nullptr);
     dlg.DoModal();
-}
-
-void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext)
-{
-    if (ext == "stx")
-    {
-        data.LoadStatisticsFile(path);
-        return;
-    }
-    // A loaded protocol file ends the offline state of the live statistics;
-    // a cancelled or failed load leaves it as it was.
-    const bool bLoaded = ext == "ptx" ? data.LoadProtocolFile(path) : data.LoadTextProtocolFile(path);
-    if (!bLoaded)
-        return;
-    if (data.m_bOfflineStatistics)
-        data.ClearStatistics();
-    data.m_bOfflineStatistics = 0;
 }

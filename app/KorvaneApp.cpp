@@ -106,12 +106,12 @@ bool CKorvaneApp::InitInstance()
 
     // 5. Document templates, in this order.
     AddDocTemplate(new pf::DocTemplate(
-        IDR_TRACETYPE, [] { return new CTraceDoc; }, [] { return CreateTraceListView(); }));
+        IDR_TRACETYPE, [] { return CreateTraceDocument(); }, [] { return CreateTraceListView(); }));
     m_pSafetyTemplate = new pf::DocTemplate(
         IDR_SAFETYTYPE, [] { return new CSafetyDoc; }, [] { return CreateSafetyMonitorView(); });
     AddDocTemplate(m_pSafetyTemplate);
     m_pProtocolTemplate = new pf::DocTemplate(
-        IDR_PROTOCOLTYPE, [] { return new CTraceDoc; }, [] { return CreateProtocolView(); });
+        IDR_PROTOCOLTYPE, [] { return CreateTraceDocument(); }, [] { return CreateProtocolView(); });
     AddDocTemplate(m_pProtocolTemplate);
 
     // 6. Memory probe.

@@ -81,6 +81,17 @@ void CMainFrameHosts::FileNew()
         app->FileNew();
 }
 
+int64_t CMainFrameHosts::GetGotoPosition()
+{
+    CKorvaneApp* app = GetKorvaneApp();
+    return app ? app->m_nGotoPosition : -1;
+}
+
+void CMainFrameHosts::SaveTraceAs()
+{
+    m_frame.OnTraceSaveAs();
+}
+
 void CMainFrameHosts::WaitCursor(bool bOn)
 {
     if (bOn)

@@ -26,9 +26,11 @@ class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatist
     void RemoveRecentTrace(const std::string& strPath) override;
     void WriteRecentTraceList() override;
     void FileNew() override;
+    int64_t GetGotoPosition() override;
+    void SaveTraceAs() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
-    // Test protocol.
+    // Test protocol (SaveDataAs for the statistics too).
     bool FileDialog(const SFileDialogRequest& request, std::string& strPath) override;
     void ShowProtocolWindow() override;
     void OnOfflineStatistics() override;

@@ -1,7 +1,8 @@
 #pragma once
-// What the trace logic asks of the windows and the application: the windows
-// a newly loaded trace closes, the go-to position, the recent-file list, the
-// wait cursor and the trace window of a new recording. The application registers one host for the life of its
+// What the trace logic and the trace windows ask of the application: the
+// windows a newly loaded trace closes, the go-to position, the recent-file
+// list, the wait cursor, the trace's Save As and the trace window of a new
+// recording. The application registers one host for the life of its
 // main window; with none registered every call does nothing, so the logic
 // runs and is tested without any window.
 #include <cstdint>
@@ -25,6 +26,10 @@ class ITraceHost
     // The application's File New: the windows of the old trace close and the
     // trace window opens on the store's words.
     virtual void FileNew() {}
+    // The application's go-to position as the trace list reads it.
+    virtual int64_t GetGotoPosition() { return -1; }
+    // File > Trace save as (the trace list's close question).
+    virtual void SaveTraceAs() {}
 };
 
 // The registered host, or one that does nothing.

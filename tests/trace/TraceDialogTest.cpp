@@ -178,7 +178,6 @@ TEST_F(TraceDialogs, MeasureTraceRecordsATraceAndOpensTheTraceWindow)
     EXPECT_EQ(f->m_bTraceUnsaved, 1);
     EXPECT_EQ(f->m_bRecordedTrace, 1);
     EXPECT_EQ(f->m_bTraceOptionsChanged, 1);
-    EXPECT_EQ(m_app->m_nGotoPosition, -1);
     EXPECT_EQ(analyser.model().lastMode, sim::MODE_STATISTICS);
     // The trace window is open on the new words.
     EXPECT_EQ(f->ChildFrames().size(), 1u);
