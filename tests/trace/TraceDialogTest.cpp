@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -128,6 +129,16 @@ TEST_F(TraceDialogs, MeasureTraceRecordsATraceAndOpensTheTraceWindow)
                 seen.push_back(status);
             if (!bClicked && status == "Connected" && dlg->GetDlgItemText(1) == "&Start Trace")
             {
+                // The edits are taken when they lose the focus.
+                auto* max = dlg->Item<QLineEdit>(IDC_MAX_FRAMES);
+                auto* before = dlg->Item<QLineEdit>(IDC_FRAMES_BEFORE_TRIGGER);
+                max->setText("300000");
+                before->setText("abc");
+                QFocusEvent out(QEvent::FocusOut);
+                QApplication::sendEvent(max, &out);
+                QApplication::sendEvent(before, &out);
+                EXPECT_EQ(max->text(), "256000");
+                EXPECT_EQ(before->text(), "1000");
                 Shot(dlg, "trace_dialog_connected.png");
                 dlg->Item<QAbstractButton>(1)->click();
                 bClicked = true;

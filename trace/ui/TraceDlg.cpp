@@ -26,6 +26,10 @@ CTraceDlg::CTraceDlg(CMainFrameData& data, QWidget* pParent, std::function<void(
 
 CTraceDlg::~CTraceDlg()
 {
+    // The edits outlive the recorder while the base class deletes them.
+    for (unsigned nId : {IDC_MAX_FRAMES, IDC_FRAMES_BEFORE_TRIGGER})
+        if (QWidget* w = GetDlgItem(nId))
+            w->removeEventFilter(this);
     KillTimer(IDT_TRACE);
     m_recorder.OnDestroy();
 }
