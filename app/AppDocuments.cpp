@@ -1,14 +1,18 @@
 #include "app/AppDocuments.h"
-#include "base/FileName.h"
 #include "app/AboutDlg.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "base/FileName.h"
+#include "base/MessageBox.h"
+#include "platform/Application.h"
+#include "platform/MdiFrame.h"
+#include "platform/Resources.h"
+#include "safety/ui/SafetyDoc.h"
+#include "safety/ui/SafetyMonitorView.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
 #include "trace/ui/ListTraceView.h"
 #include "trace/ui/TraceDoc.h"
-#include "store/MainFrameData.h"
-#include "platform/Application.h"
-#include "platform/MdiFrame.h"
-#include "base/MessageBox.h"
-#include "platform/Resources.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -44,23 +48,17 @@ public:
     }
 };
 
-// The same for the safety monitor: a dead remembered frame would make the
-// next CloseSafetyMonitor destroy whatever other window is active.
-class CSafetyPlainView : public CPlainView
-{
-public:
-    explicit CSafetyPlainView(const QString& text) : CPlainView(text) {}
-    ~CSafetyPlainView() override
-    {
-        if (CMainFrameData* data = GetMainData())
-            data->m_pSafetyFrame = nullptr;
-    }
-};
 } // namespace
 
 pf::Document* CreateTraceDocument()
 {
     return new CTraceDoc(*GetMainData(), TraceHost());
+}
+
+pf::Document* CreateSafetyDoc()
+{
+    CMainFrameData* data = GetMainData();
+    return data ? new CSafetyDoc(*data) : nullptr;
 }
 
 pf::View* CreateTraceListView()
@@ -70,7 +68,8 @@ pf::View* CreateTraceListView()
 
 pf::View* CreateSafetyMonitorView()
 {
-    return new CSafetyPlainView(QString::fromStdString(pf::LoadString(40102)));
+    CMainFrameData* data = GetMainData();
+    return data ? new CSafetyMonitorView(*data, TraceHost()) : nullptr;
 }
 
 pf::View* CreateProtocolView()

@@ -2,10 +2,7 @@
 // The documents and views of the three document templates.
 #include "platform/DocView.h"
 
-class CSafetyDoc : public pf::Document
-{
-};
-
+pf::Document* CreateSafetyDoc();
 pf::View* CreateTraceListView();
 pf::View* CreateSafetyMonitorView();
 pf::View* CreateProtocolView();

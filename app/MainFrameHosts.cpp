@@ -7,6 +7,7 @@
 #include "platform/RecentFileList.h"
 
 #include <QApplication>
+#include <QMdiArea>
 
 CMainFrameHosts::CMainFrameHosts(CMainFrame& frame) : m_frame(frame)
 {
@@ -44,6 +45,16 @@ void CMainFrameHosts::SetGotoPosition(int64_t nPosition)
 {
     if (CKorvaneApp* app = GetKorvaneApp())
         app->m_nGotoPosition = nPosition;
+}
+
+void CMainFrameHosts::ShowTraceWindow(bool bActivate)
+{
+    pf::MdiChildFrame* pTrace = m_frame.m_pTraceFrame;
+    if (!pTrace)
+        return;
+    pTrace->showNormal();
+    if (bActivate)
+        m_frame.MdiArea()->setActiveSubWindow(pTrace);
 }
 
 void CMainFrameHosts::AddRecentTrace(const std::string& strPath)

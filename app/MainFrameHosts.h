@@ -22,6 +22,7 @@ class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatist
     void CloseSafetyMonitor() override;
     void CloseProtocolWindow() override;
     void SetGotoPosition(int64_t nPosition) override;
+    void ShowTraceWindow(bool bActivate) override;
     void AddRecentTrace(const std::string& strPath) override;
     void RemoveRecentTrace(const std::string& strPath) override;
     void WriteRecentTraceList() override;

@@ -120,6 +120,9 @@ public:
     bool ReadTraceFileV1(std::string strPath);
     bool ReadTraceFileV2(std::string strPath);
     bool ReadTraceFileV3(std::string strPath);
+    // The trace export (.tab, .tsv; trace/TraceExport.cpp): the rows of the last
+    // rebuild and the safety monitor's table; reports its own failures.
+    bool ExportTrace(std::string strPath);
     // The connect to the analyser (app/Connect.cpp, app/FirmwareLevel.cpp).
     bool ConnectAnalyser();
     void CheckAbort();

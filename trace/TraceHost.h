@@ -1,10 +1,10 @@
 #pragma once
 // What the trace logic and the trace windows ask of the application: the
-// windows a newly loaded trace closes, the go-to position, the recent-file
-// list, the wait cursor, the trace's Save As and the trace window of a new
-// recording. The application registers one host for the life of its
-// main window; with none registered every call does nothing, so the logic
-// runs and is tested without any window.
+// windows a newly loaded trace closes, the go-to position and the trace
+// window, the recent-file list, the wait cursor, the trace's Save As and File New. The
+// application registers one host for the life of its main window; with none
+// registered every call does nothing, so the logic runs and is tested
+// without any window.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +16,10 @@ class ITraceHost
     virtual void CloseProtocolWindow() {}
     // The application's go-to position (-1 none).
     virtual void SetGotoPosition(int64_t /*nPosition*/) {}
+    // Shows the trace window in its normal size, when there is one; with
+    // bActivate it also becomes the active window, which lets the trace list
+    // rebuild and go to the go-to position.
+    virtual void ShowTraceWindow(bool /*bActivate*/) {}
     // To the front of the program's own recent-file list / dropped from it.
     virtual void AddRecentTrace(const std::string& /*strPath*/) {}
     virtual void RemoveRecentTrace(const std::string& /*strPath*/) {}
