@@ -1,4 +1,7 @@
 #include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "trace/ui/TraceDlg.h"
+#include "trace/ui/TriggerPointDlg.h"
 
 #include "platform/PropertySheet.h"
 #include "statistics/ui/StatisticWizard.h"
@@ -40,5 +43,20 @@ void FillCommandWindows(SCommandWindows& windows)
         nHours = wizard.m_nHours;
         nMinutes = wizard.m_nMinutes;
         return true;
+    };
+    windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTraceDlg dlg(data, pParent,
+                      []
+                      {
+                          if (CKorvaneApp* app = GetKorvaneApp())
+                              app->OpenHelp();
+                      });
+        dlg.DoModal();
+    };
+    windows.RunTriggerPointDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTriggerPointDlg dlg(data, pParent);
+        dlg.DoModal();
     };
 }

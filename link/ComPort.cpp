@@ -427,6 +427,52 @@ unsigned ComPurge(int nSlot, unsigned nSide)
     return tcflush(fd, nSide == 0 ? TCOFLUSH : TCIFLUSH) == 0 ? COM_OK : SystemFailure();
 }
 
+unsigned ComBytesWaiting(int nSlot, unsigned* pCount)
+{
+    *pCount = 0;
+    const int fd = ComGetHandle(nSlot);
+    if (fd == COM_INVALID_HANDLE)
+        return COM_ERR_NOT_OPEN;
+    int n = 0;
+    if (ioctl(fd, FIONREAD, &n) != 0)
+        return COM_ERR_SYSTEM;
+    *pCount = n > 0 ? static_cast<unsigned>(n) : 0;
+    return COM_OK;
+}
+
+bool ComAllHandedOver(int nSlot)
+{
+    return ComGetHandle(nSlot) != COM_INVALID_HANDLE && g_aComWritePending[nSlot].empty();
+}
+
+unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs, unsigned nByteMicros)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    for (;;)
+    {
+        unsigned n = 0;
+        const unsigned r = ComBytesWaiting(nSlot, &n);
+        if (r != COM_OK)
+            return r;
+        if (n >= nCount)
+            return COM_OK;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return COM_ERR_TIMEOUT;
+        // Nothing yet: sleep until the first byte. Some: the input stays
+        // readable, so sleep until the rest is due (at least a millisecond).
+        if (n == 0)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            WaitForInput(ComGetHandle(nSlot), static_cast<int>(std::max<long long>(left, 1)));
+            continue;
+        }
+        const auto due = std::chrono::microseconds(
+            std::max<long long>(1000, static_cast<long long>(nCount - n) * nByteMicros));
+        std::this_thread::sleep_until(std::min<Clock::time_point>(deadline, now + due));
+    }
+}
+
 int OpenDevicePort(unsigned nPort, unsigned nBaud)
 {
     if (ComOpen(&g_nDevicePortSlot, nPort, nBaud, "8n1", 1200) != COM_OK)

@@ -50,6 +50,16 @@ unsigned ComReadTimed(int nSlot, void* pBuffer, unsigned nCount, unsigned* pRece
                       unsigned nGapMs);
 // Side 0 discards the output, 1 the input.
 unsigned ComPurge(int nSlot, unsigned nSide);
+// The number of received bytes waiting to be read, without waiting.
+unsigned ComBytesWaiting(int nSlot, unsigned* pCount);
+// Whether every byte written has been handed to the device (it leaves the
+// device's own queue without further calls); false for a slot not open.
+bool ComAllHandedOver(int nSlot);
+// Waits until at least nCount received bytes wait to be read, or the time
+// is up (COM_ERR_TIMEOUT); nothing is read. nByteMicros, the time a byte
+// takes on the line, lets it sleep until the missing bytes are due rather
+// than look again and again.
+unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs, unsigned nByteMicros);
 
 // The driver's view of the one analyser port: "8n1", queue size 1200.
 int OpenDevicePort(unsigned nPort, unsigned nBaud);

@@ -447,6 +447,35 @@ uint32_t DevGetReadStart()
     return g_nDevReadStart;
 }
 
+namespace
+{
+// The request is on its way or out and the answer is awaited: the read step,
+// or the drain step once every byte of the request is with the device.
+bool AwaitingAnswer()
+{
+    return g_nDevStep == STEP_READ || (g_nDevStep == STEP_DRAIN && ComAllHandedOver(g_nDevSlot));
+}
+} // namespace
+
+void DevAnswerProgress(uint32_t* pReceived, uint32_t* pExpected)
+{
+    *pReceived = 0;
+    *pExpected = 0;
+    unsigned n = 0;
+    if (!AwaitingAnswer() || ComBytesWaiting(g_nDevSlot, &n) != COM_OK)
+        return;
+    *pExpected = g_nDevExpectedLen;
+    *pReceived = std::min<uint32_t>(n, g_nDevExpectedLen);
+}
+
+void DevWaitForAnswer(unsigned nMs)
+{
+    // Eight data bits with a start and a stop bit.
+    const unsigned nByteMicros = g_nDevLastBaud ? 10000000u / g_nDevLastBaud : 0;
+    if (AwaitingAnswer())
+        ComWaitForBytes(g_nDevSlot, g_nDevExpectedLen, nMs, nByteMicros);
+}
+
 uint8_t DevGetMode()
 {
     return g_nDevMode;

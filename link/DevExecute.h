@@ -38,6 +38,14 @@ void DevClearReadPosition();
 // Download progress of command 7.
 uint32_t DevGetReadCount();
 uint32_t DevGetReadStart();
+// While the driver awaits an answer (its request sent): how many of its
+// bytes the port has received so far (nothing is read), and how many it
+// awaits. Both 0 when it awaits none, so that a call would not wait on the
+// line for an answer.
+void DevAnswerProgress(uint32_t* pReceived, uint32_t* pExpected);
+// Waits at most nMs for the rest of the answer the driver awaits; returns at
+// once when it awaits none.
+void DevWaitForAnswer(unsigned nMs);
 // Last mode byte sent (AMODE_...).
 uint8_t DevGetMode();
 // Set by every good answer; the main timer reads and clears it.

@@ -511,4 +511,27 @@ TEST_F(DevExecuteTest, UnassignedCodeEndsAtOnceWithoutSending)
     EXPECT_EQ(Status(), DEV_PENDING);
     EXPECT_EQ(Status(), DEV_DONE);
 }
+// What a caller may learn of an answer on its way without a read that waits.
+TEST_F(DevExecuteTest, AnswerProgressCountsTheBytesOnTheLineWithoutReadingThem)
+{
+    uint8_t status[16];
+    uint32_t nGot = 1, nExpected = 1;
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nExpected, 0u) << "no exchange";
+    analyser.injectFault(sim::Fault::ShortByOne, 1);
+    ASSERT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_PENDING);
+    DevWaitForAnswer(200); // one byte never comes: the wait ends at its time
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nExpected, 16u);
+    EXPECT_EQ(nGot, 15u);
+    DevResetAndPurge();
+    ASSERT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_PENDING);
+    DevWaitForAnswer(2000);
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nGot, 16u);
+    EXPECT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_DONE)
+        << "nothing was taken from the line";
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nExpected, 0u);
+}
 } // namespace
