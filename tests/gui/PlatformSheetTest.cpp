@@ -395,6 +395,13 @@ TEST_F(PlatformSheet, ReturnInsideAPagePressesNoButtonAndEscCancels)
                                for (QPushButton* pb : s.findChildren<QPushButton*>())
                                    EXPECT_FALSE(pb->isDefault()) << pb->text().toStdString();
 
+                               // Tab from the tab bar goes into the page first.
+                               QWidget* pAfterBar = s.GetTabControl()->nextInFocusChain();
+                               while (pAfterBar &&
+                                      !(pAfterBar->isVisible() && (pAfterBar->focusPolicy() & Qt::TabFocus)))
+                                   pAfterBar = pAfterBar->nextInFocusChain();
+                               EXPECT_EQ(pAfterBar, edit);
+
                                edit->setFocus();
                                edit->setText("typed");
                                Key(edit, Qt::Key_Return);
