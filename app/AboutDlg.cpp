@@ -1,6 +1,6 @@
 #include "app/AboutDlg.h"
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "link/DevExecute.h"
 
 void ShowIdentityTexts(pf::Dialog& dlg, const SIdentityTexts& texts)

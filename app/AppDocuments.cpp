@@ -1,9 +1,10 @@
 #include "app/AppDocuments.h"
+#include "base/FileName.h"
 #include "app/AboutDlg.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "platform/Application.h"
 #include "platform/MdiFrame.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Resources.h"
 
 #include <QLabel>
@@ -53,16 +54,6 @@ public:
     }
 };
 } // namespace
-
-// The extension decides, in any case; the path itself keeps its case, since
-// file names here are case-sensitive.
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = path.size() >= 3 ? path.substr(path.size() - 3) : path;
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 bool CTraceDoc::OnOpenDocument(const std::string& path)
 {

@@ -20,7 +20,5 @@ pf::View* CreateProtocolView();
 void ShowAboutDialog();
 
 class CMainFrameData;
-// The last three characters of a path in lower case: what file dispatches decide on.
-std::string LowerExtension(const std::string& path);
 // Statistics and test-protocol files (.stx, .ptx, .ptc) go to their loaders.
 void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext);

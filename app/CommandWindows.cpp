@@ -4,7 +4,12 @@ namespace
 {
 SCommandWindows& Windows()
 {
-    static SCommandWindows s_windows;
+    static SCommandWindows s_windows = []
+    {
+        SCommandWindows w;
+        FillCommandWindows(w);
+        return w;
+    }();
     return s_windows;
 }
 } // namespace
@@ -17,4 +22,11 @@ SCommandWindows& CommandWindows()
 void ResetCommandWindows()
 {
     Windows() = SCommandWindows{};
+}
+
+void FillCommandWindows(SCommandWindows& /*windows*/)
+{
+    // Each subsystem's window goes in here as it is built, e.g.
+    //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
 }

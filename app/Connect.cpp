@@ -2,10 +2,10 @@
 // trace settings back, flush the extended statistics, and the worker thread
 // that runs the identify after start-up.
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
-#include "app/StringTable.h"
+#include "store/MainFrameData.h"
+#include "base/StringTable.h"
 #include "link/DevExecute.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "trace/ConditionCodec.h"
 #include "trace/TraceCondition.h"
 

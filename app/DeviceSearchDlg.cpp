@@ -1,7 +1,7 @@
 #include "app/DeviceSearchDlg.h"
 #include "app/Connect.h"
 #include "app/KorvaneApp.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // The firmware level: how much of the analyser the program may use, derived
 // from its version text.
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "link/DeviceInfo.h"
 
 #include <cstring>

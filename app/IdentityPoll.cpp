@@ -1,5 +1,5 @@
 #include "app/IdentityPoll.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 unsigned CIdentityPoll::Poll()
 {

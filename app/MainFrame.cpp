@@ -3,13 +3,12 @@
 #include "app/Connect.h"
 #include "app/ErrorMsgDlg.h"
 #include "app/KorvaneApp.h"
+#include "app/MainFrameHosts.h"
 #include "app/MainTimer.h"
-#include "app/OptHardwareDlg.h"
-#include "app/OptStatisticsDlg.h"
 #include "link/DevExecute.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Resources.h"
-#include "protocol/ProtocolHooks.h"
+#include "protocol/ProtocolHost.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -23,15 +22,9 @@
 namespace
 {
 constexpr unsigned IDS_PORT_ERROR = 114;
-constexpr unsigned IDS_ONLINE_STATISTICS_CAPTION = 40000;
 constexpr unsigned IDS_TRACE_NOT_SAVED = 40046;
 constexpr unsigned IDS_STATISTICS_UNSAVED = 40073;
 constexpr unsigned MAIN_TIMER_INTERVAL_MS = 300;
-
-// Results of OpenStatisticsSheet besides the sheet's own: a second sheet
-// refused; the sheet's result when a timed run ended by itself.
-constexpr int kStatisticsSheetRefused = 3;
-constexpr int kTimedRunOver = 4;
 
 // What a main-timer tick needs of the window.
 class CMainTimerHost : public IMainTimerHost
@@ -77,54 +70,14 @@ CMainFrame::CMainFrame()
 
     WireLinkAndFiles();
 
-    // What the window-free file code asks of the windows and the application.
-    m_fnCloseSafetyMonitor = [] {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->CloseSafetyMonitor();
-    };
-    m_fnCloseProtocolWindow = [] {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->CloseProtocolWindow();
-    };
-    m_fnSetGotoPosition = [](int64_t nPosition) {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->m_nGotoPosition = nPosition;
-    };
-    m_fnAddRecentTrace = [](const std::string& path) {
-        if (CKorvaneApp* app = GetKorvaneApp())
-        {
-            app->LoadRecentTraceList();
-            app->RecentTraceList()->Add(path);
-        }
-    };
-    m_fnRemoveRecentTrace = [](const std::string& path) {
-        if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
-        {
-            pf::RecentFileList* list = app->RecentTraceList();
-            for (int i = 0; i < list->GetSize(); ++i)
-                if ((*list)[i] == path)
-                {
-                    list->Remove(i);
-                    break;
-                }
-        }
-    };
-    m_fnWriteRecentTraceList = [] {
-        if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
-            app->RecentTraceList()->WriteList();
-    };
-    m_fnWaitCursor = [](bool bOn) {
-        if (bOn)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    // What the window-free logic asks of the windows and the application.
+    m_pHosts = std::make_unique<CMainFrameHosts>(*this);
 }
 
 CMainFrame::~CMainFrame()
 {
-    // The protocol code must not reach a window that is gone.
-    GetProtocolWindowHooks().OnOfflineStatistics = nullptr;
+    // The logic must not reach a window that is gone.
+    m_pHosts.reset();
 }
 
 void CMainFrame::RegisterCommands()
@@ -164,9 +117,6 @@ void CMainFrame::RegisterCommands()
 
     OnCommand(ID_TESTPROTOCOL_EDIT, [this] { OnTestprotocolEdit(); });
     enabledWhen(ID_TESTPROTOCOL_EDIT, [&w] { return w.bProtocolView; });
-
-    // Loading a statistics file shows it in the offline statistics window.
-    GetProtocolWindowHooks().OnOfflineStatistics = [this] { OnOfflineStatistics(); };
 }
 
 int CMainFrame::OnCreate()
@@ -315,227 +265,6 @@ void CMainFrame::UpdateStatusBar(int nMode)
         return;
     }
     m_wndStatusBar.DrawTexts({StatusBarSpin(m_wndStatusBar.PaneRect(m_nInfoPane))}, m_fontStatus);
-}
-
-void CMainFrame::OnOnlineStatistics()
-{
-    m_bSearchActive = 1;
-    if (!AskSaveStatistics())
-        return;
-    CheckFirmwareLevel();
-    if (OpenStatisticsSheet(false, 0) == pf::IDOK)
-    {
-        m_TestProtocol.m_bStatisticsSaved = 0;
-        StoreStatisticsRecord();
-        m_TestProtocol.SetRecord(m_StatisticRecord);
-    }
-}
-
-int CMainFrame::OpenStatisticsSheet(bool bTimedRun, uint32_t nSeconds)
-{
-    if (m_bConnected == 0)
-    {
-        ShowNotConnected();
-        return 0;
-    }
-    if (m_pStatisticsSheet)
-        return kStatisticsSheetRefused;
-    int nResult = 0;
-    if (const auto& fnRun = CommandWindows().RunStatisticsSheet)
-    {
-        SStatisticsSheetRun run;
-        run.bTimedRun = bTimedRun;
-        run.nRunSeconds = nSeconds;
-        m_bSheetTimedRun = bTimedRun;
-        m_nSheetRunSeconds = nSeconds;
-        nResult = fnRun(*this, run);
-        m_bSheetTimedRun = false;
-        m_nSheetRunSeconds = 0;
-    }
-    m_pStatisticsSheet = nullptr;
-    if (m_pProtocolFrame)
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->ShowProtocolWindow();
-    return nResult;
-}
-
-void CMainFrame::OnUpdateOfflineStatistics(pf::CmdUI& ui)
-{
-    ui.Enable(m_pStatisticsSheet == nullptr && m_bOfflineStatistics != 0 &&
-              bool(CommandWindows().RunStatisticsSheet));
-}
-
-void CMainFrame::OnOfflineStatistics()
-{
-    if (m_pStatisticsSheet != nullptr || m_bOfflineStatistics == 0)
-        return;
-    if (!AskSaveStatistics())
-        return;
-    const uint8_t nFirmwareLevel = m_nFirmwareLevel;
-    CheckStoredFirmwareLevel();
-    // Stored statistics always keep their levels while they are shown.
-    const uint32_t nHoldTime = m_nHoldTime;
-    m_nHoldTime = 0xFFFFFFFFu;
-    if (const auto& fnRun = CommandWindows().RunStatisticsSheet)
-    {
-        SStatisticsSheetRun run;
-        run.bOffline = true;
-        fnRun(*this, run);
-    }
-    m_nHoldTime = nHoldTime;
-    m_nFirmwareLevel = nFirmwareLevel;
-    m_pStatisticsSheet = nullptr;
-}
-
-void CMainFrame::OnIoData()
-{
-    m_bSearchActive = 1;
-    if (m_bConnected == 0)
-    {
-        ShowNotConnected();
-        return;
-    }
-    CheckFirmwareLevel();
-    if (m_nFirmwareLevel == FWLEVEL_BASIC)
-    {
-        pf::MessageBox(pf::LoadString(IDS_FIRMWARE_BASIC), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-        return;
-    }
-    if (m_pIoDataSheet == nullptr)
-    {
-        if (const auto& fnRun = CommandWindows().RunIoDataSheet)
-            fnRun(*this);
-        m_pIoDataSheet = nullptr;
-    }
-}
-
-void CMainFrame::OnMeasureTrace()
-{
-    m_bSearchActive = 1;
-    if (m_bConnected == 0)
-    {
-        ShowNotConnected();
-        return;
-    }
-    if (!AskSaveTrace())
-        return;
-    if (CKorvaneApp* app = GetKorvaneApp())
-        app->CloseAllDocuments(false);
-    if (const auto& fnRun = CommandWindows().RunTraceDialog)
-        fnRun(*this);
-}
-
-void CMainFrame::OnUpdateTestAssistant(pf::CmdUI& ui)
-{
-    ui.Enable(bool(CommandWindows().RunTestAssistant) && bool(CommandWindows().RunStatisticsSheet));
-}
-
-void CMainFrame::OnTestAssistant()
-{
-    const auto& fnWizard = CommandWindows().RunTestAssistant;
-    uint32_t nHours = 0;
-    uint32_t nMinutes = 0;
-    if (!fnWizard || !fnWizard(*this, nHours, nMinutes))
-        return;
-    m_nTestHours = nHours;
-    m_nTestMinutes = nMinutes;
-    const uint32_t nDuration = nHours * 3600 + nMinutes * 60;
-    m_bStatisticsHold = 0;
-    CheckFirmwareLevel();
-    const int nResult = OpenStatisticsSheet(true, nDuration);
-    if (nResult == kTimedRunOver || nResult == pf::IDOK)
-    {
-        m_TestProtocol.m_bStatisticsSaved = 0;
-        StoreStatisticsRecord();
-        m_TestProtocol.SetRecord(m_StatisticRecord);
-        OnTestprotocolEdit();
-    }
-}
-
-void CMainFrame::OnSafetyMonitor()
-{
-    if (CKorvaneApp* app = GetKorvaneApp())
-        app->ShowSafetyMonitor();
-}
-
-void CMainFrame::OnUpdateSafetyMonitor(pf::CmdUI& ui)
-{
-    // Only the trace list, whose own handler decides first, offers it.
-    ui.Enable(false);
-}
-
-void CMainFrame::OnOptionsHardware()
-{
-    {
-        COptHardwareDlg dlg(*this, GetKorvaneApp(), this);
-        dlg.DoModal();
-    }
-    if (ConnectAnalyser())
-    {
-        switch (m_nAnalyserState.load())
-        {
-        case AST_ANSWERED:
-        case AST_TRACING:
-        case AST_WAIT_TRIGGER1:
-        case AST_WAIT_TRIGGER2:
-        case AST_WAIT_TRIGGER3:
-        case AST_TRACE_DONE:
-        case AST_STATISTICS:
-        case AST_IO_DATA:
-            m_bConnected = 1;
-            break;
-        case AST_NO_ANSWER:
-            m_bConnected = 0;
-            pf::MessageBox(pf::LoadString(IDS_NO_ANALYSER));
-            break;
-        default:
-            m_bConnected = 0;
-            pf::MessageBox(pf::LoadString(IDS_GENERIC_ERROR));
-            break;
-        }
-    }
-    else
-    {
-        m_bConnected = 0;
-        if (m_nAnalyserState != AST_LINK_ERROR)
-            pf::MessageBox(pf::LoadString(IDS_GENERIC_ERROR));
-    }
-}
-
-void CMainFrame::OnOptionsStatistics()
-{
-    COptStatisticsDlg dlg(*this, this);
-    dlg.DoModal();
-}
-
-void CMainFrame::OnOptionsTraceTrigger()
-{
-    if (const auto& fnRun = CommandWindows().RunTraceTriggerSheet)
-        fnRun(*this);
-}
-
-void CMainFrame::OnOptionsTraceRecFilter()
-{
-    if (const auto& fnRun = CommandWindows().RunTraceRecFilterSheet)
-        fnRun(*this);
-}
-
-void CMainFrame::OnOptionsTraceViewFilter()
-{
-    if (const auto& fnRun = CommandWindows().RunTraceViewFilterSheet)
-        fnRun(*this);
-}
-
-void CMainFrame::OnOptionsTriggerOutput()
-{
-    if (const auto& fnRun = CommandWindows().RunTriggerOutputSheet)
-        fnRun(*this);
-}
-
-void CMainFrame::OnOptionsTriggerPoint()
-{
-    if (const auto& fnRun = CommandWindows().RunTriggerPointDialog)
-        fnRun(*this);
 }
 
 void CMainFrame::OnTestprotocolEdit()

@@ -3,12 +3,13 @@
 // it derives from; this class adds the window: toolbar, status bar, the main
 // timer and the commands it handles itself.
 #include "app/DeviceSearchDlg.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "app/MainStatusBar.h"
 #include "platform/MdiFrame.h"
 
 #include <QFont>
 #include <functional>
+#include <memory>
 #include <string>
 
 constexpr unsigned IDT_MAINFRAME = 2020;
@@ -38,6 +39,8 @@ constexpr unsigned ID_OPTIONS_TRACE_VIEW_FILTER = 22777;
 constexpr unsigned ID_OPTIONS_TRIGGER_OUTPUT = 22778;
 constexpr unsigned ID_OPTIONS_TRIGGER_POINT = 22781;
 constexpr unsigned ID_TESTPROTOCOL_EDIT = 22785;
+
+class CMainFrameHosts;
 
 class CMainFrame : public pf::MdiFrame, public CMainFrameData
 {
@@ -108,7 +111,7 @@ class CMainFrame : public pf::MdiFrame, public CMainFrameData
     QFont m_fontStatus;
 
 protected:
-    // The driver's boxes, the file code's windows and the file commands.
+    // The driver's boxes and sources, and the file commands.
     void WireLinkAndFiles();
     // The port error texts for the driver's boxes, from the string table.
     void HandDriverTexts();
@@ -118,6 +121,7 @@ protected:
   private:
     void RegisterCommands();
 
+    std::unique_ptr<CMainFrameHosts> m_pHosts;
     bool m_bSheetTimedRun = false;
     uint32_t m_nSheetRunSeconds = 0;
 };

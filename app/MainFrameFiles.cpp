@@ -1,16 +1,15 @@
 // The main window's part in the file commands and the analyser link: the
-// hooks through which the window-free file and link code reach windows, the
-// File menu's trace and test-protocol commands and the combined Save As.
+// driver's message box and value sources, the File menu's trace and
+// test-protocol commands and the combined Save As.
 #include "app/AppDocuments.h"
+#include "base/FileName.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "link/DevCommands.h"
 #include "link/DevExecute.h"
-#include "link/DeviceInfo.h"
 #include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Resources.h"
-#include "protocol/ProtocolHooks.h"
 
 
 namespace
@@ -40,33 +39,6 @@ void CMainFrame::WireLinkAndFiles()
     DevSetMessageHandler(&DriverMessage);
     DevSetFramesBeforeTriggerSource(&FramesBeforeTrigger);
     DevSetStatReadParamSource(&StatReadParam);
-
-    ProtocolWindowHooks& hooks = GetProtocolWindowHooks();
-    hooks.FileDialog = [this](const SFileDialogRequest& r, std::string& strPath) {
-        pf::FileDialogRequest req;
-        req.bOpen = r.bOpen;
-        req.strDefaultExt = r.strDefaultExt;
-        req.strInitialName = r.strInitialName;
-        req.strFilter = r.strFilter;
-        return pf::RunFileDialog(req, strPath, this);
-    };
-    hooks.ShowProtocolWindow = [] {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->ShowProtocolWindow();
-    };
-    hooks.SaveDataAs = [this] { return SaveDataAs(""); };
-    // The test protocol asks the connected analyser who it is.
-    hooks.ReadIdentity = [this](SDeviceIdentity& identity) {
-        CDeviceInfo info(DeviceLink());
-        if (info.GetName().empty() && info.GetVersion().empty())
-            return false;
-        identity = {info.GetName(), info.GetVersion(), info.GetDatecode(), info.GetFeatures()};
-        return true;
-    };
-    hooks.OpenDocument = [](const std::string& path) {
-        if (CKorvaneApp* app = GetKorvaneApp())
-            app->OpenDocumentFile(path);
-    };
 
     OnCommand(ID_TRACE_OPEN, [this] { OnTraceOpen(); });
     OnCommand(ID_TRACE_SAVE_AS, [this] { OnTraceSaveAs(); });

@@ -1,6 +1,6 @@
 #include "app/MainTimer.h"
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "app/AboutDlg.h"
 #include "app/Connect.h"
 #include "app/KorvaneApp.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "link/DevExecute.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "app/OptStatisticsDlg.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <QComboBox>
 #include <QLineEdit>

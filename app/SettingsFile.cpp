@@ -2,11 +2,11 @@
 // folders, the link, statistics and frame settings, and the twelve applied
 // trace conditions as condition lines (the same lines as in the trace file).
 
-#include "app/AtomicFile.h"
-#include "app/MainFrameData.h"
-#include "app/ProgramPath.h"
-#include "app/StringTable.h"
-#include "platform/MessageBox.h"
+#include "base/AtomicFile.h"
+#include "store/MainFrameData.h"
+#include "base/ProgramPath.h"
+#include "base/StringTable.h"
+#include "base/MessageBox.h"
 #include "protocol/LegacyText.h"
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"

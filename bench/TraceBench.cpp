@@ -10,9 +10,9 @@
 //   into numbers;
 // - write: the plainest formatting of the frame lines plus writing the file's
 //   bytes to the disk the way every saved file is written.
-#include "app/AtomicFile.h"
-#include "app/MainFrameData.h"
-#include "platform/MessageBox.h"
+#include "base/AtomicFile.h"
+#include "base/MessageBox.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceDecode.h"
 #include "trace/TraceFile.h"
 

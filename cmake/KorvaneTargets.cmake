@@ -1,19 +1,21 @@
-# The layers of the program as libraries. Folders add their files with
-# target_sources(); the order of dependence is:
-#   korvane_link      serial layer and driver: standard library and POSIX only
-#   korvane_logic     data store and every window-free subsystem logic
-#   korvane_platform  our stand-in for the desktop framework, on Qt
-#   korvane_gui       the program's windows, on korvane_platform
+# The layers of the program as libraries, filled by folder (a file's folder
+# says what it may include; tests/layout checks it):
+#   korvane_base      base/: string table, atomic file writer, program path,
+#                     message-box front end, small helpers; standard library
+#   korvane_link      link/: serial layer and driver; base and POSIX only
+#   korvane_logic     store/ and the window-free files of trace/, safety/,
+#                     statistics/, iodata/, protocol/ (and app/'s own logic,
+#                     listed in app/CMakeLists.txt)
+#   korvane_platform  platform/: our stand-in for the desktop framework, on Qt
+#   korvane_gui       every ui/ subfolder and app/'s windows
 # and the executable korvane on top.
 
-# korvane_base: the string table and the message-box front end, needed by logic
-# and windows alike; standard library only.
-add_library(korvane_base STATIC ${CMAKE_SOURCE_DIR}/app/StringTable.cpp ${CMAKE_SOURCE_DIR}/platform/MessageBox.cpp)
+add_library(korvane_base STATIC)
 target_include_directories(korvane_base PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(korvane_link STATIC)
 target_include_directories(korvane_link PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(korvane_link PUBLIC Threads::Threads)
+target_link_libraries(korvane_link PUBLIC korvane_base Threads::Threads)
 
 add_library(korvane_logic STATIC)
 target_include_directories(korvane_logic PUBLIC ${CMAKE_SOURCE_DIR})
@@ -27,6 +29,25 @@ add_library(korvane_gui STATIC)
 target_include_directories(korvane_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(korvane_gui PUBLIC korvane_logic korvane_platform)
 
-foreach(t korvane_link korvane_logic korvane_platform korvane_gui)
+foreach(t korvane_base korvane_link korvane_logic korvane_platform korvane_gui)
   target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+endforeach()
+
+# korvane_folder(<dir> <target>): every .cpp of <dir> goes into <target>, and
+# every .cpp of its ui/ subfolder into korvane_gui.
+function(korvane_folder dir target)
+  file(GLOB logic CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB windows CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/ui/*.cpp)
+  if(logic)
+    target_sources(${target} PRIVATE ${logic})
+  endif()
+  if(windows)
+    target_sources(korvane_gui PRIVATE ${windows})
+  endif()
+endfunction()
+
+korvane_folder(base korvane_base)
+korvane_folder(link korvane_link)
+foreach(dir store trace safety statistics iodata protocol)
+  korvane_folder(${dir} korvane_logic)
 endforeach()

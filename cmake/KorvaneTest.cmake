@@ -20,6 +20,11 @@ function(korvane_test)
     KORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     KORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Window-free test programs (all but GUI tests and the setup launcher's)
+  # must link no Qt library; tests/CMakeLists.txt checks them.
+  if(NOT T_GUI AND NOT T_LABEL STREQUAL "install")
+    set_property(GLOBAL APPEND PROPERTY KORVANE_WINDOW_FREE_TESTS "$<TARGET_FILE:${T_NAME}>")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30

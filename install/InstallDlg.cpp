@@ -1,6 +1,6 @@
 #include "install/InstallDlg.h"
 
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <QComboBox>
 #include <QFile>

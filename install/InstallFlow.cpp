@@ -2,7 +2,7 @@
 
 #include "platform/LibraryCheck.h"
 #include "platform/MachineKeys.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/OsVersion.h"
 #include "platform/ShellOpen.h"
 #include "platform/StateFolder.h"

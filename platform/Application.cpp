@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 #include "platform/MdiFrame.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>

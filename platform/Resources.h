@@ -3,7 +3,7 @@
 // program (a loadable module whose embedded resources hold the string table,
 // menus, accelerators, toolbars, dialog templates and icons), or the
 // program's own English copy.
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 #include <QIcon>
 #include <string>

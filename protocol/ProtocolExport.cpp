@@ -1,7 +1,7 @@
 #include "protocol/ProtocolExport.h"
 
-#include "app/MainFrameData.h"
-#include "protocol/ProtocolHooks.h"
+#include "store/MainFrameData.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/TestProtocol.h"
 
@@ -277,8 +277,7 @@ void CMainFrameData::OnTestprotocolExport()
     request.strInitialName = m_strFileFolder;
     request.strFilter = LoadResString(IDS_TESTPROTOCOL_EXPORT) + " (*.txt)|*.txt||";
     std::string strPath;
-    auto& hooks = GetProtocolWindowHooks();
-    if (!hooks.FileDialog || !hooks.FileDialog(request, strPath))
+    if (!ProtocolHost().FileDialog(request, strPath))
         return;
     m_strFileFolder = strPath;
     ExportTestProtocol(m_strFileFolder);

@@ -1,10 +1,10 @@
 // How statistics and test protocols reach files and come back: the file
 // forms of the test-protocol object and the data store's entry points that
 // the file dispatch, the combined Save As and the File menu call.
-#include "app/MainFrameData.h"
-#include "app/ProgramPath.h"
-#include "platform/MessageBox.h"
-#include "protocol/ProtocolHooks.h"
+#include "store/MainFrameData.h"
+#include "base/ProgramPath.h"
+#include "base/MessageBox.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/StatisticFile.h"
 #include "protocol/TestProtocol.h"
@@ -34,8 +34,7 @@ std::string ShortenedFileName(const std::string& strPath)
 
 void ShowProtocolWindow()
 {
-    if (GetProtocolWindowHooks().ShowProtocolWindow)
-        GetProtocolWindowHooks().ShowProtocolWindow();
+    ProtocolHost().ShowProtocolWindow();
 }
 
 // Reads a statistics or test-protocol file into a file object of its own, so
@@ -73,8 +72,7 @@ bool CTestProtocol::QuerySaveBeforeOpen()
     {
         // The chosen file is not opened; the user opens it again. Only a save
         // that wrote its file marks the data saved.
-        auto& hooks = GetProtocolWindowHooks();
-        if (hooks.SaveDataAs && hooks.SaveDataAs())
+        if (ProtocolHost().SaveDataAs())
             m_bStatisticsSaved = 1;
         return false;
     }
@@ -153,8 +151,7 @@ bool CTestProtocol::LoadStatistics(std::string strPath)
     m.m_nHoldTime = 0xFFFFFFFFu;
     m.m_StatisticRecord = m_Record;
     ShowProtocolWindow();
-    if (GetProtocolWindowHooks().OnOfflineStatistics)
-        GetProtocolWindowHooks().OnOfflineStatistics();
+    ProtocolHost().OnOfflineStatistics();
     m.m_nHoldTime = nHoldTime;
     return true;
 }
@@ -269,8 +266,7 @@ void CMainFrameData::OnTestprotocolSaveAs()
     request.strFilter =
         LoadResString(IDS_STATISTICS) + "/" + LoadResString(IDS_TESTPROTOCOL) + " (*.stx)|*.stx||";
     std::string strPath;
-    auto& hooks = GetProtocolWindowHooks();
-    if (!hooks.FileDialog || !hooks.FileDialog(request, strPath))
+    if (!ProtocolHost().FileDialog(request, strPath))
         return;
     m_strFileFolder = strPath;
     if (SaveStatisticsFile(strPath))
@@ -287,10 +283,9 @@ void CMainFrameData::OnTestprotocolOpen()
     request.strFilter = LoadResString(IDS_STATISTICS) + "/" + strProtocol + " (*.stx)|*.stx|" + strProtocol +
                         " (*.ptx)|*.ptx||";
     std::string strPath;
-    auto& hooks = GetProtocolWindowHooks();
-    if (!hooks.FileDialog || !hooks.FileDialog(request, strPath))
+    if (!ProtocolHost().FileDialog(request, strPath))
         return;
     m_strFileFolder = strPath;
-    if (!strPath.empty() && hooks.OpenDocument)
-        hooks.OpenDocument(strPath);
+    if (!strPath.empty())
+        ProtocolHost().OpenDocument(strPath);
 }

@@ -3,7 +3,7 @@
 // from the program's string table (LoadResString), which the start-up fills
 // from the language library before the main frame, and with it the
 // protocol's label texts, is built.
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 constexpr unsigned IDS_CYCLE_TIME = 112;
 constexpr unsigned IDS_NO_VALUE = 113;

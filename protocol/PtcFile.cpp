@@ -1,7 +1,7 @@
 #include "protocol/PtcFile.h"
 
 #include "protocol/LegacyText.h"
-#include "protocol/ProtocolHooks.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/TestProtocol.h"
 
@@ -285,7 +285,6 @@ bool CTestProtocol::LoadTextProtocol(std::string strPath)
         m_Record = *pRecord;
         BuildTexts(false);
     }
-    if (GetProtocolWindowHooks().ShowProtocolWindow)
-        GetProtocolWindowHooks().ShowProtocolWindow();
+    ProtocolHost().ShowProtocolWindow();
     return true;
 }

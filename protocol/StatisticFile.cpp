@@ -1,6 +1,6 @@
 #include "protocol/StatisticFile.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <charconv>
 #include <cstdint>

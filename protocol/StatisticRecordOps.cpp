@@ -1,7 +1,7 @@
 // Moving the live statistics of the data store into the statistics record
 // and back, clearing them, and formatting the measuring time.
-#include "app/MainFrameData.h"
-#include "app/StringTable.h"
+#include "store/MainFrameData.h"
+#include "base/StringTable.h"
 
 #include <cstdio>
 #include <ctime>

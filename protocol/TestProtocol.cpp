@@ -1,6 +1,6 @@
 #include "protocol/TestProtocol.h"
 
-#include "protocol/ProtocolHooks.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
 
 #include <cinttypes>
@@ -196,8 +196,7 @@ void CTestProtocol::SetRecord(SStatisticRecord record)
 void CTestProtocol::ReadIdentity()
 {
     SDeviceIdentity identity;
-    auto& hooks = GetProtocolWindowHooks();
-    if (hooks.ReadIdentity && !hooks.ReadIdentity(identity))
+    if (!ProtocolHost().ReadIdentity(identity))
         identity = SDeviceIdentity();
     SetRecordText(m_Record.HardwareName, identity.strName);
     SetRecordText(m_Record.HardwareVersion, identity.strVersion);

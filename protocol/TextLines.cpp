@@ -1,6 +1,6 @@
 // Splitting the multi-line texts of the test protocol (the facility
 // description, the slave descriptions) into lines.
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "protocol/XmlParser.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include "protocol/Cp932Encoding.h"
 

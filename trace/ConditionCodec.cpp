@@ -1,6 +1,6 @@
 #include "trace/ConditionCodec.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "trace/ConditionLine.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "trace/ConditionCodec.h"
 
 #include <charconv>

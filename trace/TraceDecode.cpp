@@ -1,6 +1,6 @@
 #include "trace/TraceDecode.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 #include "trace/TraceFile.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
-#include "app/MainFrameData.h"
-#include "app/StringTable.h"
-#include "platform/MessageBox.h"
+#include "store/MainFrameData.h"
+#include "trace/TraceHost.h"
+#include "base/StringTable.h"
+#include "base/MessageBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,29 +25,14 @@ std::string Text(unsigned nId, const char* pszEnglish)
     return s.empty() ? std::string(pszEnglish) : s;
 }
 
-void Call(const std::function<void()>& fn)
-{
-    if (fn)
-        fn();
-}
-
-template <class Arg> void Call(const std::function<void(Arg)>& fn, Arg arg)
-{
-    if (fn)
-        fn(arg);
-}
-
 // Shows the wait cursor for as long as it lives.
 class CWaitCursor
 {
   public:
-    explicit CWaitCursor(const CMainFrameData& data) : m_fn(data.m_fnWaitCursor) { Call<bool>(m_fn, true); }
-    ~CWaitCursor() { Call<bool>(m_fn, false); }
+    explicit CWaitCursor(const CMainFrameData&) { TraceHost().WaitCursor(true); }
+    ~CWaitCursor() { TraceHost().WaitCursor(false); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-  private:
-    std::function<void(bool)> m_fn;
 };
 
 void AppendHex(std::string& s, uint32_t v)
@@ -446,7 +432,7 @@ namespace
 {
 bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int nVersion)
 {
-    Call<int64_t>(data.m_fnSetGotoPosition, -1);
+    TraceHost().SetGotoPosition(-1);
     std::string text;
     bool bTooLarge = false;
     bool bRead;
@@ -462,8 +448,8 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
             return false;
         }
         // It could be opened a moment ago; it has gone or is unreadable now.
-        Call<const std::string&>(data.m_fnRemoveRecentTrace, strPath);
-        Call(data.m_fnWriteRecentTraceList);
+        TraceHost().RemoveRecentTrace(strPath);
+        TraceHost().WriteRecentTraceList();
         pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "", pf::MbButtons::Ok,
                        pf::MbIcon::Exclamation);
         return false;
@@ -483,9 +469,9 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
         ShowDamaged(strPath, strError);
         return false;
     }
-    Call<const std::string&>(data.m_fnAddRecentTrace, strPath);
-    Call(data.m_fnWriteRecentTraceList);
-    Call(data.m_fnCloseProtocolWindow);
+    TraceHost().AddRecentTrace(strPath);
+    TraceHost().WriteRecentTraceList();
+    TraceHost().CloseProtocolWindow();
     return true;
 }
 } // namespace
@@ -515,7 +501,7 @@ bool CMainFrameData::LoadTraceFile(std::string strPath)
     const int8_t nVersion = GetTraceFileVersion(strPath);
     if (nVersion < 0)
         return false; // the document opening reports that the file failed to open
-    Call(m_fnCloseSafetyMonitor);
+    TraceHost().CloseSafetyMonitor();
     bool bLoaded = false;
     switch (nVersion)
     {
@@ -532,6 +518,6 @@ bool CMainFrameData::LoadTraceFile(std::string strPath)
         bLoaded = ReadTraceFileV3(strPath);
         break;
     }
-    Call<int64_t>(m_fnSetGotoPosition, -1);
+    TraceHost().SetGotoPosition(-1);
     return bLoaded;
 }

@@ -1,7 +1,7 @@
 // The pure rules of the connect: the identity answer's texts, the firmware
 // level of a version text and the analyser state of a status answer.
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "link/DeviceInfo.h"
 
 #include <cstring>

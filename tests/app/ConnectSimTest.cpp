@@ -2,12 +2,12 @@
 // the extended statistics against the simulated analyser, through the real
 // serial layer and driver.
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
-#include "app/StringTable.h"
+#include "store/MainFrameData.h"
+#include "base/StringTable.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "link/DeviceInfo.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "sim/AnalyserSim.h"
 #include "trace/TraceCondition.h"
 

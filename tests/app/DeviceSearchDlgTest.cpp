@@ -3,11 +3,11 @@
 // thread, the simulated analyser on the other side of the driver.
 #include "app/DeviceSearchDlg.h"
 #include "app/Connect.h"
-#include "app/MainFrameData.h"
-#include "app/StringTable.h"
+#include "store/MainFrameData.h"
+#include "base/StringTable.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Resources.h"
 #include "sim/AnalyserSim.h"
 

@@ -1,5 +1,5 @@
 #include "app/MainTimer.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
 #include <memory>

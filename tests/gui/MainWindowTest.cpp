@@ -6,15 +6,15 @@
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
 #include "app/OptHardwareDlg.h"
-#include "app/ProgramPath.h"
+#include "base/ProgramPath.h"
 #include "app/StatusBarModel.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Profile.h"
-#include "protocol/ProtocolHooks.h"
+#include "protocol/ProtocolHost.h"
 #include "sim/AnalyserSim.h"
 
 #include <QAbstractButton>
@@ -63,7 +63,6 @@ class MainWindow : public ::testing::Test
         ResetMainTimerForTests();
         ResetStatusBarForTests();
         ResetCommandWindows();
-        ResetProtocolWindowHooks();
         pf::MessageBoxScript::Begin();
     }
 
@@ -89,7 +88,6 @@ class MainWindow : public ::testing::Test
             unsetenv(("KORVANE_COM" + std::to_string(n)).c_str());
         ResetMainTimerForTests();
         ResetCommandWindows();
-        ResetProtocolWindowHooks();
     }
 
     // The program with its main window; without the automatic connect
@@ -124,14 +122,14 @@ class MainWindow : public ::testing::Test
     void RegisterStandIns()
     {
         SCommandWindows& w = CommandWindows();
-        w.RunStatisticsSheet = [this](CMainFrame&, const SStatisticsSheetRun& run)
+        w.RunStatisticsSheet = [this](CMainFrameData&, QWidget*, const SStatisticsSheetRun& run)
         {
             m_runs.push_back(run);
             return m_nSheetResult;
         };
-        w.RunIoDataSheet = [this](CMainFrame&) { ++m_nOtherRuns; };
-        w.RunTraceDialog = [this](CMainFrame&) { ++m_nOtherRuns; };
-        w.RunTestAssistant = [this](CMainFrame&, uint32_t& h, uint32_t& m)
+        w.RunIoDataSheet = [this](CMainFrameData&, QWidget*) { ++m_nOtherRuns; };
+        w.RunTraceDialog = [this](CMainFrameData&, QWidget*) { ++m_nOtherRuns; };
+        w.RunTestAssistant = [this](CMainFrameData&, QWidget*, uint32_t& h, uint32_t& m)
         {
             h = 0;
             m = 1;
@@ -139,7 +137,7 @@ class MainWindow : public ::testing::Test
             return true;
         };
         w.RunTraceTriggerSheet = w.RunTraceViewFilterSheet = w.RunTriggerOutputSheet =
-            w.RunTraceRecFilterSheet = w.RunTriggerPointDialog = [this](CMainFrame&) { ++m_nOtherRuns; };
+            w.RunTraceRecFilterSheet = w.RunTriggerPointDialog = [this](CMainFrameData&, QWidget*) { ++m_nOtherRuns; };
         w.bProtocolView = true;
     }
 
@@ -336,8 +334,9 @@ TEST_F(MainWindow, OfflineStatisticsRunWithInfiniteHoldAndTheStoredFirmwareLevel
                   "1.05 7");
     uint32_t nHoldDuringRun = 0;
     int nLevelDuringRun = -1;
-    CommandWindows().RunStatisticsSheet = [&](CMainFrame& frame, const SStatisticsSheetRun& run)
+    CommandWindows().RunStatisticsSheet = [&](CMainFrameData& data, QWidget*, const SStatisticsSheetRun& run)
     {
+        auto& frame = static_cast<CMainFrame&>(data);
         EXPECT_TRUE(run.bOffline);
         nHoldDuringRun = frame.m_nHoldTime;
         nLevelDuringRun = frame.m_nFirmwareLevel;
@@ -363,8 +362,9 @@ TEST_F(MainWindow, ATimedRunThatRanOutOpensTheTestProtocolAndShowsItsTimesOnTheS
     f->m_TestProtocol.m_strLabelStop = "Stop of measuring";
     MakeWide(f);
     std::vector<SBarText> drawn;
-    CommandWindows().RunStatisticsSheet = [&](CMainFrame& frame, const SStatisticsSheetRun& run)
+    CommandWindows().RunStatisticsSheet = [&](CMainFrameData& data, QWidget*, const SStatisticsSheetRun& run)
     {
+        auto& frame = static_cast<CMainFrame&>(data);
         m_runs.push_back(run);
         frame.m_pStatisticsSheet = RunningSheet();
         frame.m_nStartTime = 1089886830;
@@ -601,8 +601,9 @@ TEST_F(MainWindow, StartUpConnectsAndOpensTheOnlineStatisticsWhileTheTimerGoesOn
     bool bSearchShown = false;
     ModalDriver driver({[&](QWidget* w) { bSearchShown = dynamic_cast<CDeviceSearchDlg*>(w) != nullptr; }});
     bool bLevelsWhileOpen = false;
-    CommandWindows().RunStatisticsSheet = [&](CMainFrame& frame, const SStatisticsSheetRun& run)
+    CommandWindows().RunStatisticsSheet = [&](CMainFrameData& data, QWidget*, const SStatisticsSheetRun& run)
     {
+        auto& frame = static_cast<CMainFrame&>(data);
         m_runs.push_back(run);
         // The main timer keeps deriving the error levels while the sheet shows.
         frame.m_nDataexchangeSeen = 1;

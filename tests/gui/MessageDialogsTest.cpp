@@ -1,5 +1,5 @@
 #include "app/ErrorMsgDlg.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "app/OptStatisticsDlg.h"
 #include "app/QuestionDlg.h"
 #include "gui/ModalDriver.h"

@@ -1,8 +1,8 @@
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
-#include "app/ProgramPath.h"
+#include "base/ProgramPath.h"
 #include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 

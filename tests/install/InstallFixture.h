@@ -6,7 +6,7 @@
 #include "install/InstallFlow.h"
 #include "platform/LibraryCheck.h"
 #include "platform/MachineKeys.h"
-#include "platform/MessageBox.h"
+#include "base/MessageBox.h"
 #include "platform/OsVersion.h"
 #include "platform/ShellOpen.h"
 #include "platform/StateFolder.h"

@@ -33,7 +33,7 @@ void FillSmallProtocol(CTestProtocol& p)
     r.UasiMin = 29.5f;
     r.UasiMax = 30.5f;
     r.CycleTimeOK = 1;
-    GetProtocolWindowHooks().ReadIdentity = [](SDeviceIdentity& id)
+    TestProtocolHooks().ReadIdentity = [](SDeviceIdentity& id)
     {
         id = {"Analyser X1", "V2.1 17", "2019/04/01", "FEATURE8"};
         return true;
@@ -156,7 +156,7 @@ TEST_F(ProtocolTest, ExportCommandAsksForTheFileInTheRememberedFolder)
     SFileDialogRequest asked;
     const std::string strChosen = PathOf("chosen.txt");
     bool bOk = false;
-    GetProtocolWindowHooks().FileDialog = [&](const SFileDialogRequest& request, std::string& strPath)
+    TestProtocolHooks().FileDialog = [&](const SFileDialogRequest& request, std::string& strPath)
     {
         asked = request;
         strPath = strChosen;

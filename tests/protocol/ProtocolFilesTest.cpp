@@ -293,7 +293,7 @@ TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)
     // The menu command: a failed save leaves the flag, a good one sets it.
     std::string strChosen = strPath;
     SFileDialogRequest asked;
-    GetProtocolWindowHooks().FileDialog = [&](const SFileDialogRequest& request, std::string& strOut)
+    TestProtocolHooks().FileDialog = [&](const SFileDialogRequest& request, std::string& strOut)
     {
         asked = request;
         strOut = strChosen;
@@ -321,7 +321,7 @@ TEST_F(ProtocolTest, OpenCommandHandsTheChosenFileToTheDispatch)
     std::vector<std::string> opened;
     SFileDialogRequest asked;
     bool bOk = false;
-    auto& hooks = GetProtocolWindowHooks();
+    auto& hooks = TestProtocolHooks();
     hooks.FileDialog = [&](const SFileDialogRequest& request, std::string& strOut)
     {
         asked = request;

@@ -3,11 +3,12 @@
 // for the date texts, a data store of its own, a scratch folder that also
 // stands in for the program's folder, and window hooks that record what the
 // logic asked of the windows. Message boxes are scripted.
-#include "app/MainFrameData.h"
-#include "app/ProgramPath.h"
-#include "app/StringTable.h"
-#include "platform/MessageBox.h"
-#include "protocol/ProtocolHooks.h"
+#include "store/MainFrameData.h"
+#include "base/ProgramPath.h"
+#include "base/StringTable.h"
+#include "base/MessageBox.h"
+#include "common/TestProtocolHooks.h"
+#include "protocol/ProtocolHost.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ class ProtocolTest : public ::testing::Test
         m_dir = szTemplate;
         SetProgramFolderForTests(m_dir.string());
 
-        ResetProtocolWindowHooks();
-        auto& hooks = GetProtocolWindowHooks();
+        ResetTestProtocolHooks();
+        auto& hooks = TestProtocolHooks();
         hooks.ShowProtocolWindow = [this] { ++m_nProtocolWindows; };
         hooks.OnOfflineStatistics = [this]
         {
@@ -54,7 +55,7 @@ class ProtocolTest : public ::testing::Test
     {
         m_pData.reset();
         pf::MessageBoxScript::End();
-        ResetProtocolWindowHooks();
+        ResetTestProtocolHooks();
         SetProgramFolderForTests("");
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);

@@ -1,5 +1,5 @@
-#include "app/MainFrameData.h"
-#include "app/StringTable.h"
+#include "store/MainFrameData.h"
+#include "base/StringTable.h"
 
 #include <functional>
 #include <gtest/gtest.h>

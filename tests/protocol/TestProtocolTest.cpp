@@ -189,7 +189,7 @@ TEST_F(ProtocolTest, IdentityComesFromTheAnalyserOrStaysWithTheRecord)
 
     // A connected analyser's identity replaces any stored one.
     SetRecordText(r.HardwareName, "Stored");
-    GetProtocolWindowHooks().ReadIdentity = [](SDeviceIdentity& id)
+    TestProtocolHooks().ReadIdentity = [](SDeviceIdentity& id)
     {
         id = {"Analyser X1", "V2.1 17", "2019/04/01", "FEATURE8"};
         return true;
@@ -201,7 +201,7 @@ TEST_F(ProtocolTest, IdentityComesFromTheAnalyserOrStaysWithTheRecord)
     EXPECT_STREQ(p.m_Record.HardwareFeature, "FEATURE8");
 
     // Without an analyser: a fresh snapshot (no identity) keeps the protocol's.
-    GetProtocolWindowHooks().ReadIdentity = nullptr;
+    TestProtocolHooks().ReadIdentity = nullptr;
     p.SetRecord(SmallRecord());
     EXPECT_STREQ(p.m_Record.HardwareName, "Analyser X1");
     EXPECT_STREQ(p.m_Record.HardwareVersion, "V2.1 17");

@@ -1,4 +1,4 @@
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "trace/ConditionCodec.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "trace/TraceCondition.h"
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
 

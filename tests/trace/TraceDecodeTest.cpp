@@ -2,7 +2,7 @@
 // rows and the view filter.
 #include "TraceTestWords.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceDecode.h"
 
 #include <gtest/gtest.h>

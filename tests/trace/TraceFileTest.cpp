@@ -2,11 +2,12 @@
 // files that must change nothing.
 #include "TraceTestWords.h"
 
-#include "app/MainFrameData.h"
-#include "platform/MessageBox.h"
+#include "store/MainFrameData.h"
+#include "base/MessageBox.h"
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"
 #include "trace/TraceFile.h"
+#include "trace/TraceHost.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,6 @@ class TraceFile : public ::testing::Test
         ASSERT_NE(mkdtemp(sz), nullptr);
         m_dir = sz;
         pf::MessageBoxScript::Begin();
-        Hook(data);
     }
     void TearDown() override
     {
@@ -119,15 +119,20 @@ class TraceFile : public ::testing::Test
         fs::remove_all(m_dir);
     }
 
-    void Hook(CMainFrameData& d)
+    // Records what the loader asks of the windows.
+    struct CRecordingHost : ITraceHost
     {
-        d.m_fnCloseSafetyMonitor = [this] { m_calls.push_back("close safety monitor"); };
-        d.m_fnCloseProtocolWindow = [this] { m_calls.push_back("close protocol window"); };
-        d.m_fnSetGotoPosition = [this](int64_t n) { m_calls.push_back("goto " + std::to_string(n)); };
-        d.m_fnAddRecentTrace = [this](const std::string& s) { m_calls.push_back("add recent " + s); };
-        d.m_fnRemoveRecentTrace = [this](const std::string& s) { m_calls.push_back("remove recent " + s); };
-        d.m_fnWriteRecentTraceList = [this] { m_calls.push_back("write recent"); };
-    }
+        std::vector<std::string>& calls;
+        explicit CRecordingHost(std::vector<std::string>& c) : calls(c) { SetTraceHost(this); }
+        ~CRecordingHost() override { SetTraceHost(nullptr); }
+        void CloseSafetyMonitor() override { calls.push_back("close safety monitor"); }
+        void CloseProtocolWindow() override { calls.push_back("close protocol window"); }
+        void SetGotoPosition(int64_t n) override { calls.push_back("goto " + std::to_string(n)); }
+        void AddRecentTrace(const std::string& s) override { calls.push_back("add recent " + s); }
+        void RemoveRecentTrace(const std::string& s) override { calls.push_back("remove recent " + s); }
+        void WriteRecentTraceList() override { calls.push_back("write recent"); }
+    };
+    CRecordingHost m_host{m_calls};
 
     std::string Path(const char* pszName) const { return (m_dir / pszName).string(); }
 

@@ -5,7 +5,7 @@
 #include "TraceReference.h"
 #include "TraceTestWords.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceCondition.h"
 #include "trace/TraceDecode.h"
 #include "trace/TraceFile.h"

@@ -4,7 +4,7 @@
 // the rules, one word or one field at a time; nothing in the program uses it.
 #include "TraceReference.h"
 
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "trace/ConditionLine.h"
 
 #include <algorithm>

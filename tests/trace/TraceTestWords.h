@@ -1,6 +1,6 @@
 #pragma once
 // Builders of trace words and view filters for the trace tests.
-#include "app/MainFrameData.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceWord.h"
 
 #include <cstdint>

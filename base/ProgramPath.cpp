@@ -1,4 +1,4 @@
-#include "app/ProgramPath.h"
+#include "base/ProgramPath.h"
 
 #include <climits>
 #include <unistd.h>

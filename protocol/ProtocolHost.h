@@ -1,13 +1,12 @@
 #pragma once
-// What the test-protocol logic needs of the windows and of the analyser link:
+// What the test-protocol logic asks of the windows and of the analyser link:
 // the file dialog, the protocol and offline-statistics windows, the combined
 // Save As, the application's document opening and the analyser's identity.
-// The program wires these at start-up; each one left empty is a no-op (a
-// dialog counts as cancelled, a Save As as not saved, no analyser answers),
-// so the logic runs and is tested without any window. Message boxes go
-// through the platform's window-free front end, the wait cursor through the
-// data store's.
-#include <functional>
+// The application registers one host for the life of its main window; with
+// none registered each call is a no-op (a dialog counts as cancelled, a Save
+// As as not saved, no analyser answers), so the logic runs and is tested
+// without any window. Message boxes go through the window-free front end in
+// base/.
 #include <string>
 
 // The analyser's identity as the identity reader gives it; all empty when no
@@ -31,37 +30,41 @@ struct SFileDialogRequest
     std::string strFilter; // "Text (*.txt)|*.txt||"
 };
 
-struct ProtocolWindowHooks
+class IProtocolHost
 {
+public:
+    virtual ~IProtocolHost() = default;
     // Runs the dialog; true on OK with the chosen full path in strPath.
-    std::function<bool(const SFileDialogRequest& request, std::string& strPath)> FileDialog;
+    virtual bool FileDialog(const SFileDialogRequest& /*request*/, std::string& /*strPath*/) { return false; }
     // Shows (creating on first use) the test-protocol window.
-    std::function<void()> ShowProtocolWindow;
+    virtual void ShowProtocolWindow() {}
     // Runs the offline statistics window modally; returns when it closes.
-    std::function<void()> OnOfflineStatistics;
+    virtual void OnOfflineStatistics() {}
     // The combined Save As; true only when the chosen file was written.
-    std::function<bool()> SaveDataAs;
+    virtual bool SaveDataAs() { return false; }
     // The application's document opening, which ends in the file dispatch.
-    std::function<void(const std::string& strPath)> OpenDocument;
+    virtual void OpenDocument(const std::string& /*strPath*/) {}
     // Reads the connected analyser's identity; false when nothing was read.
-    std::function<bool(SDeviceIdentity& identity)> ReadIdentity;
+    virtual bool ReadIdentity(SDeviceIdentity& /*identity*/) { return false; }
+    // On while a file is read or written.
+    virtual void WaitCursor(bool /*bOn*/) {}
 };
 
-// The program's one set of hooks.
-ProtocolWindowHooks& GetProtocolWindowHooks();
-// Back to all no-ops (tests).
-void ResetProtocolWindowHooks();
+// The registered host, or one that does nothing.
+IProtocolHost& ProtocolHost();
+// Registers pHost (nullptr unregisters); a host unregisters before it goes.
+void SetProtocolHost(IProtocolHost* pHost);
 
 // A message with the exclamation icon: an OK box, or with bQuestion the
 // Yes/No/Cancel question; the framework's answer.
 int ProtocolMessage(const std::string& strText, bool bQuestion = false);
 
-// Shows the data store's wait cursor for the lifetime of the object.
+// Shows the wait cursor for the lifetime of the object.
 class CProtocolWaitCursor
 {
-  public:
-    CProtocolWaitCursor();
-    ~CProtocolWaitCursor();
+public:
+    CProtocolWaitCursor() { ProtocolHost().WaitCursor(true); }
+    ~CProtocolWaitCursor() { ProtocolHost().WaitCursor(false); }
     CProtocolWaitCursor(const CProtocolWaitCursor&) = delete;
     CProtocolWaitCursor& operator=(const CProtocolWaitCursor&) = delete;
 };
