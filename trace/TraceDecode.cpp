@@ -41,28 +41,20 @@ enum class EShownWhen : uint8_t
     NoAnswer, // the view filter selects "no answer"
     Error,    // the view filter's Error bit is set
 };
-enum class EOwnTime : uint8_t
-{
-    None,         // no duration
-    Transaction,  // master pause + request + response
-    RequestOnly,  // request telegram
-    ResponseOnly, // response telegram
-    Length,       // the measured length
-};
-// Where the pause before a word stands: byte nByte AND nMask in ticks (a
-// mask of 0: no pause). bKnown false: no defined event, so the word before
-// it cannot be given a duration.
+// Where the pause before a word stands: the bits nShift on AND nMask of the
+// packed word, in ticks (a mask of 0: no pause). bKnown false: no defined
+// event, so the word before it cannot be given a duration.
 struct SPauseBefore
 {
-    uint8_t nByte;
+    uint8_t nShift;
     uint8_t nMask;
     bool bKnown;
 };
-constexpr SPauseBefore PRE_PAUSE = {3, 0xFF, true};
-constexpr SPauseBefore MASTER_PAUSE = {2, 0xFF, true};
-constexpr SPauseBefore EVENT_PRE_PAUSE = {3, 0x1F, true};
-constexpr SPauseBefore NO_PAUSE = {3, 0x00, true};
-constexpr SPauseBefore PAUSE_UNKNOWN = {3, 0x00, false};
+constexpr SPauseBefore PRE_PAUSE = {24, 0xFF, true};       // byte 3
+constexpr SPauseBefore MASTER_PAUSE = {16, 0xFF, true};    // byte 2
+constexpr SPauseBefore EVENT_PRE_PAUSE = {24, 0x1F, true}; // byte 3 bits 4..0
+constexpr SPauseBefore NO_PAUSE = {0, 0x00, true};
+constexpr SPauseBefore PAUSE_UNKNOWN = {0, 0x00, false};
 
 constexpr ERequestKind REQ_FROM_BITS = REQ_HIDDEN; // never given, so free to mark "decode the bits"
 
@@ -107,10 +99,6 @@ uint32_t Packed(const SRawTraceWord& w)
     return w.abByte[0] | uint32_t{w.abByte[1]} << 8 | uint32_t{w.abByte[2]} << 16 |
            uint32_t{w.abByte[3]} << 24;
 }
-uint32_t PackedByte(uint32_t u, unsigned nByte)
-{
-    return (u >> (8 * nByte)) & 0xFF;
-}
 
 unsigned ClassOf(uint32_t u)
 {
@@ -118,25 +106,39 @@ unsigned ClassOf(uint32_t u)
 }
 constexpr unsigned CLASS_LONG_PAUSE = 5;
 
-// The duration of a word's own telegrams, by its analysis kind.
+// The duration of a word's own telegrams, by its analysis kind: a fixed part
+// and the rounded length of a tick count, the bits nShift on AND nMask of the
+// packed word (a mask of 0: none), or for a telegram of wrong length its
+// measured length. bTimed false: the word is given no duration.
 struct SOwnTime
 {
-    EOwnTime eTime;
+    bool bTimed;
+    bool bLength;
+    uint8_t nShift, nMask;
     uint32_t nFixedUs;
+
+    uint32_t Ticks(uint32_t u) const
+    {
+        return bLength ? (u & 0x0F) + ((u >> 20) & 0xF0) // byte 0 bits 3..0 + 16 x byte 3 bits 3..0
+                       : (u >> nShift) & nMask;
+    }
 };
+constexpr SOwnTime TRANSACTION_TIME = {true, false, 16, 0xFF,
+                                       MASTER_TELEGRAM_US + SLAVE_TELEGRAM_US}; // byte 2
+constexpr SOwnTime NO_TIME = {false, false, 0, 0, 0};
 constexpr SOwnTime g_aOwnTime[ANALYSIS_KIND_COUNT] = {
-    {EOwnTime::Transaction, MASTER_TELEGRAM_US + SLAVE_TELEGRAM_US}, // no error
-    {EOwnTime::RequestOnly, MASTER_TELEGRAM_US},                     // no slave response
-    {EOwnTime::Transaction, MASTER_TELEGRAM_US + SLAVE_TELEGRAM_US}, // master parity
-    {EOwnTime::Transaction, MASTER_TELEGRAM_US + SLAVE_TELEGRAM_US}, // slave parity
-    {EOwnTime::ResponseOnly, SLAVE_TELEGRAM_US},                     // response without request
-    {EOwnTime::None, 0},
-    {EOwnTime::None, 0},
-    {EOwnTime::None, 0},
-    {EOwnTime::None, 0}, // wrong marker
-    {EOwnTime::None, 0}, // long pause
-    {EOwnTime::Length, 0},
-    {EOwnTime::None, 0}, // unknown command
+    TRANSACTION_TIME,                        // no error
+    {true, false, 0, 0, MASTER_TELEGRAM_US}, // no slave response: the request alone
+    TRANSACTION_TIME,                        // master parity
+    TRANSACTION_TIME,                        // slave parity
+    {true, false, 0, 0, SLAVE_TELEGRAM_US},  // response without request
+    NO_TIME,
+    NO_TIME,
+    NO_TIME,
+    NO_TIME,               // wrong marker
+    NO_TIME,               // long pause
+    {true, true, 0, 0, 0}, // wrong length
+    NO_TIME,               // unknown command
 };
 
 // ToWholeMicros of every tick count a byte can hold: the pauses and lengths
@@ -156,12 +158,31 @@ const int32_t* TickMicros()
     return table.an;
 }
 
+// Whole microseconds as milliseconds, looked up for the durations of words
+// without idle time and divided for the others.
+struct SMillis
+{
+    static constexpr uint32_t COUNT = 1024;
+    double ad[COUNT];
+    SMillis()
+    {
+        for (uint32_t n = 0; n < COUNT; ++n)
+            ad[n] = n / 1000.0;
+    }
+    double operator()(uint32_t nUs) const { return nUs < COUNT ? ad[nUs] : nUs / 1000.0; }
+};
+const SMillis& Millis()
+{
+    static const SMillis table;
+    return table;
+}
+
 // The pause before a word in whole microseconds; false when it is no
 // defined event and the word before it cannot be given a duration.
 bool PauseBefore(uint32_t uNext, const int32_t* pnTickUs, int32_t& nPauseUs)
 {
     const SPauseBefore pause = g_aWordClass[ClassOf(uNext)].pause;
-    nPauseUs = pnTickUs[PackedByte(uNext, pause.nByte) & pause.nMask];
+    nPauseUs = pnTickUs[(uNext >> pause.nShift) & pause.nMask];
     return pause.bKnown;
 }
 
@@ -179,26 +200,17 @@ uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32
     return TruncateToU32(static_cast<float>(nFixed + nPause) + fIdle);
 }
 
-// Duration of word i (see TelegramTime), i below nCount, u the packed word;
-// own is the duration of its own telegrams.
+// Duration of word i (see TelegramTime), i below nCount, u the packed word
+// and uNext the packed word after it (any value when there is none); own is
+// the duration of its own telegrams.
 inline uint32_t WordDuration(const SRawTraceWord* pWords, uint32_t nCount, uint32_t i, uint32_t u,
-                             SOwnTime own, const int32_t* pnTickUs)
+                             uint32_t uNext, const SOwnTime& own, const int32_t* pnTickUs)
 {
-    if (own.eTime == EOwnTime::None)
-        return 0; // no look-ahead for the other kinds, so long runs stay linear
-    uint32_t nTicks = 0;
-    if (own.eTime == EOwnTime::Transaction)
-        nTicks = PackedByte(u, 2); // master pause
-    else if (own.eTime == EOwnTime::Length)
-        nTicks = (u & 0x0F) + 16 * ((u >> 24) & 0x0F);
-    const int32_t nFixed = pnTickUs[nTicks] + int32_t(own.nFixedUs); // pnTickUs[0] is 0
-
-    const uint32_t j = i + 1;
-    if (j >= nCount)
-        return 0;
-    const uint32_t uNext = Packed(pWords[j]);
-    if (ClassOf(uNext) == CLASS_LONG_PAUSE)
-        return DurationAcrossIdle(pWords, nCount, j, nFixed, pnTickUs);
+    if (!own.bTimed || i + 1 >= nCount)
+        return 0; // no look-ahead for untimed kinds, so long runs stay linear
+    const int32_t nFixed = pnTickUs[own.Ticks(u)] + int32_t(own.nFixedUs); // pnTickUs[0] is 0
+    if (ClassOf(uNext) == CLASS_LONG_PAUSE) [[unlikely]]
+        return DurationAcrossIdle(pWords, nCount, i + 1, nFixed, pnTickUs);
     // Without idle time the float sum of the whole terms is the whole sum.
     int32_t nPause;
     return PauseBefore(uNext, pnTickUs, nPause) ? uint32_t(nFixed + nPause) : 0;
@@ -314,124 +326,123 @@ EAnalysisKind AnalysisOf(const SWordClass& c, const SViewFilter& vf)
     return c.eAnalysis == ANA_UNKNOWN_COMMAND && !vf.bError ? ANA_WRONG_MARKER : c.eAnalysis;
 }
 
-// The request kind of the request bits, for every CB, address, I4 and I2..I0:
-// index (byte 0 AND 0x7F) x 8 + I2..I0.
-const ERequestKind* RequestKindsByBits()
+// The request code of a word: byte 0 bits 6..0 (CB, the address, I4) above
+// byte 1 bits 7..4 (I3..I0), the 11 bits that decide the request kind and
+// the view filter's stages a) to c).
+constexpr unsigned REQUEST_CODE_COUNT = 2048;
+unsigned RequestCode(uint32_t u)
+{
+    return (u & 0x7Fu) << 4 | ((u >> 12) & 0xF);
+}
+SRawTraceWord WordOfRequestCode(unsigned nCode)
+{
+    return SRawTraceWord{{uint8_t(nCode >> 4), uint8_t((nCode & 0xF) << 4), 0, 0}};
+}
+
+// The request kind of every request code, made once.
+const ERequestKind* RequestKindsOfCodes()
 {
     struct STable
     {
-        ERequestKind ae[128 * 8];
+        ERequestKind ae[REQUEST_CODE_COUNT];
         STable()
         {
-            for (unsigned n = 0; n < 128 * 8; ++n)
-            {
-                const SRawTraceWord w{{uint8_t(n >> 3), uint8_t((n & 7) << 4), 0, 0}}; // RequestBitsIndex n
-                ae[n] = DecodeRequestBits(w);
-            }
+            for (unsigned n = 0; n < REQUEST_CODE_COUNT; ++n)
+                ae[n] = DecodeRequestBits(WordOfRequestCode(n));
         }
     };
     static const STable table;
     return table.ae;
 }
 
-unsigned RequestBitsIndex(uint32_t u)
-{
-    return (u & 0x7Fu) << 3 | ((u >> 12) & 7); // CB, address, I4; I2..I0
-}
-
 // The view filter turned into tables for one rebuild: per word class what
-// it is and whether it is shown before the filter, and per request kind and
-// address which I3..I0 values pass stages a) to c) with the slave type each
-// gets. A word then takes a few look-ups instead of a chain of conditions.
+// it is and whether it is shown before the filter, and per request code the
+// request kind, whether stages a) to c) pass and the slave type. A word
+// then takes two look-ups instead of a chain of conditions.
 class CRowDecoder
 {
   public:
     struct SClassEntry
     {
         EAnalysisKind eAnalysis;
-        ERequestKind eRequest; // REQ_FROM_BITS: decode the bits
+        uint8_t nRequestTable; // which table of m_abRequest the word's request code is looked up in
         uint8_t bNoResponse;
         uint8_t bNoRequest;
-        uint8_t bShown;         // before the view filter
-        uint16_t nResponseMask; // bit D3..D0 set: the response passes stage d)
-        SOwnTime own;           // duration of the word's own telegrams
-    };
-    struct SFilterEntry
-    {
-        uint16_t nInfoMask;   // bit I3..I0 set: the request passes stages a) to c)
-        uint32_t nSlaveTypes; // the slave type for I3..I0 = n in bits 2n + 1, 2n
+        uint16_t nShownMask; // bit D3..D0 set: shown before the view filter and the response passes stage d)
+        SOwnTime own;        // duration of the word's own telegrams
     };
 
-    explicit CRowDecoder(const SViewFilter& vf) : m_pRequestByBits(RequestKindsByBits())
+    explicit CRowDecoder(const SViewFilter& vf)
     {
+        // The request kinds of the tables: the first decodes the bits, the
+        // others are the kinds that event words are given.
+        static constexpr ERequestKind aeFixed[REQUEST_TABLES] = {REQ_FROM_BITS, REQ_NO_MASTER_REQUEST,
+                                                                 REQ_INCORRECT_MASTER_REQ, REQ_NO_TRAFFIC,
+                                                                 REQ_NO_CORRECT_DATA};
         for (unsigned c = 0; c < 16; ++c)
         {
             const SWordClass& wc = g_aWordClass[c];
             SClassEntry& e = m_aClass[c];
             e.eAnalysis = AnalysisOf(wc, vf);
-            e.eRequest = wc.eRequest;
+            e.nRequestTable =
+                uint8_t(std::find(std::begin(aeFixed), std::end(aeFixed), wc.eRequest) - aeFixed);
             e.bNoResponse = wc.bNoResponse;
             e.bNoRequest = wc.bNoRequest;
-            e.bShown = ShownBeforeFilter(wc.eShown, vf);
             e.own = g_aOwnTime[e.eAnalysis];
-            e.nResponseMask = 0;
+            e.nShownMask = 0;
             for (uint8_t d = 0; d < 16; ++d)
-                if (PassesResponseFilter(wc.bNoResponse, d, vf))
-                    e.nResponseMask |= uint16_t(1u << d);
+                if (ShownBeforeFilter(wc.eShown, vf) && PassesResponseFilter(wc.bNoResponse, d, vf))
+                    e.nShownMask |= uint16_t(1u << d);
         }
-        // The request filter sees an address only as its bits in the three
-        // masks and whether it is 0: addresses alike share their entries.
-        int anFirstOfKind[16];
-        std::fill(std::begin(anFirstOfKind), std::end(anFirstOfKind), -1);
+
+        // Stages a) to c) see an address only as its bits in the three masks
+        // and whether it is 0: they are worked out once for each such group.
+        uint8_t anGroup[ADDRESS_COUNT];
+        uint8_t abResult[REQUEST_KIND_COUNT][16][16]; // [kind][group][I3..I0]: passes << 2 | slave type
+        bool abDone[16] = {};
         for (uint8_t a = 0; a < ADDRESS_COUNT; ++a)
         {
-            const unsigned nKey = (a == 0) | ((vf.anSlaveMask[0] >> a) & 1) << 1 |
-                                  ((vf.anSlaveMask[1] >> a) & 1) << 2 | ((vf.anSlaveMask[2] >> a) & 1) << 3;
-            if (anFirstOfKind[nKey] >= 0)
-            {
-                for (unsigned k = 0; k < REQUEST_KIND_COUNT; ++k)
-                    m_aFilter[k][a] = m_aFilter[k][anFirstOfKind[nKey]];
+            const unsigned g = (a == 0) | ((vf.anSlaveMask[0] >> a) & 1) << 1 |
+                               ((vf.anSlaveMask[1] >> a) & 1) << 2 | ((vf.anSlaveMask[2] >> a) & 1) << 3;
+            anGroup[a] = uint8_t(g);
+            if (abDone[g])
                 continue;
-            }
-            anFirstOfKind[nKey] = a;
+            abDone[g] = true;
             for (unsigned k = 0; k < REQUEST_KIND_COUNT; ++k)
-            {
-                SFilterEntry& e = m_aFilter[k][a];
-                e = SFilterEntry{0, 0};
                 for (uint8_t n = 0; n < 16; ++n)
                 {
                     uint8_t nSlaveType = SLAVE_SINGLE;
-                    if (PassesRequestFilter(ERequestKind(k), a, n, vf, nSlaveType))
-                    {
-                        e.nInfoMask |= uint16_t(1u << n);
-                        e.nSlaveTypes |= uint32_t(nSlaveType) << (2 * n);
-                    }
+                    const bool bPasses = PassesRequestFilter(ERequestKind(k), a, n, vf, nSlaveType);
+                    abResult[k][g][n] = uint8_t((bPasses ? 4 : 0) | nSlaveType);
                 }
-            }
         }
+        const ERequestKind* peKind = RequestKindsOfCodes();
+        for (unsigned t = 0; t < REQUEST_TABLES; ++t)
+            for (unsigned n = 0; n < REQUEST_CODE_COUNT; ++n)
+            {
+                const ERequestKind k = t == 0 ? peKind[n] : aeFixed[t];
+                m_abRequest[t][n] = uint8_t(k << 3 | abResult[k][anGroup[(n >> 5) & 31]][n & 0xF]);
+            }
     }
 
     // u: the packed word.
     const SClassEntry& Class(uint32_t u) const { return m_aClass[ClassOf(u)]; }
 
-    ERequestKind RequestKind(const SClassEntry& c, uint32_t u) const
+    // The request kind of the word; whether it is shown after the view
+    // filter, and its slave type.
+    ERequestKind Decode(const SClassEntry& c, uint32_t u, bool& bShown, uint8_t& nSlaveType) const
     {
-        return c.eRequest == REQ_FROM_BITS ? m_pRequestByBits[RequestBitsIndex(u)] : c.eRequest;
-    }
-
-    // Whether the word is shown after the view filter, and its slave type.
-    bool Shown(const SClassEntry& c, ERequestKind eRequest, uint32_t u, uint8_t& nSlaveType) const
-    {
-        const SFilterEntry& f = m_aFilter[eRequest][(u >> 1) & 31];
-        const unsigned nInfo = (u >> 12) & 15, nResponse = (u >> 8) & 15;
-        nSlaveType = uint8_t((f.nSlaveTypes >> (2 * nInfo)) & 3);
-        return c.bShown & (f.nInfoMask >> nInfo) & (c.nResponseMask >> nResponse) & 1;
+        const unsigned e = m_abRequest[c.nRequestTable][RequestCode(u)];
+        const unsigned nResponse = (u >> 8) & 15;
+        nSlaveType = uint8_t(e & 3);
+        bShown = ((e >> 2) & (c.nShownMask >> nResponse) & 1) != 0;
+        return ERequestKind(e >> 3);
     }
 
   private:
-    const ERequestKind* m_pRequestByBits;
+    static constexpr unsigned REQUEST_TABLES = 5;
     SClassEntry m_aClass[16];
-    SFilterEntry m_aFilter[REQUEST_KIND_COUNT][ADDRESS_COUNT];
+    uint8_t m_abRequest[REQUEST_TABLES][REQUEST_CODE_COUNT];
 };
 } // namespace
 
@@ -497,7 +508,8 @@ uint32_t TelegramTime(const SRawTraceWord* pWords, uint32_t nCount, uint32_t i, 
 {
     if (i >= nCount || kind >= ANALYSIS_KIND_COUNT)
         return 0;
-    return WordDuration(pWords, nCount, i, Packed(pWords[i]), g_aOwnTime[kind], TickMicros());
+    const uint32_t uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : 0;
+    return WordDuration(pWords, nCount, i, Packed(pWords[i]), uNext, g_aOwnTime[kind], TickMicros());
 }
 
 uint32_t TelegramTime(const CMainFrameData& data, uint32_t i, EAnalysisKind kind)
@@ -533,22 +545,51 @@ struct SRowSink
 
 // Row r: the text (analysis text and frame note) first, then the row that
 // points at it.
-void WriteRow(const SRowSink& sink, uint32_t r, const SRawTraceWord& frame, const char* pszRequest,
-              const char* pszText, size_t nTextLength, uint64_t nNote, uint8_t nSlaveType, bool bNoResponse,
-              bool bNoRequest, uint32_t nTimeUs, uint64_t nPosition, double dTime)
+// The row text: the analysis text and the frame note. Written in place: the
+// texts are short and a row's string has mostly held one as long before.
+// Copies n bytes, n from 8 to 32, as two overlapping blocks of 8 or 16
+// bytes: the analysis texts are all of that length, and a copy of a fixed
+// size costs the same for every one of them.
+inline void CopyShortText(char* pDest, const char* pSource, size_t n)
+{
+    if (n <= 16)
+    {
+        std::memcpy(pDest, pSource, 8);
+        std::memcpy(pDest + n - 8, pSource + n - 8, 8);
+    }
+    else
+    {
+        std::memcpy(pDest, pSource, 16);
+        std::memcpy(pDest + n - 16, pSource + n - 16, 16);
+    }
+}
+
+inline void SetRowText(std::string& strText, const char* pszText, size_t nTextLength,
+                       const std::string& strNote)
+{
+    const size_t nLength = nTextLength + strNote.size();
+    if (strText.size() != nLength) [[unlikely]]
+        strText.resize(nLength);
+    char* p = strText.data();
+    CopyShortText(p, pszText, nTextLength);
+    if (strNote.size() == 1)
+        p[nTextLength] = strNote[0];
+    else
+        std::memcpy(p + nTextLength, strNote.data(), strNote.size());
+}
+
+// Row r: the text first, then the row that points at it. For the rows
+// that stand for no word's own row (the placeholder and the "Long Pause"
+// rows), rare enough to be written plainly.
+void WriteRow(const SRowSink& sink, uint32_t r, const STraceRow& row, const char* pszText, size_t nTextLength,
+              uint64_t nNote, double dTime)
 {
     std::string& strText = sink.pstrText[r];
     strText.assign(pszText, nTextLength);
     strText.append(sink.pstrNote[nNote]);
-    STraceRow& row = sink.pRows[r];
-    row.frame = frame;
-    row.pszRequest = pszRequest;
-    row.pszAnalysis = strText.c_str();
-    row.nSlaveType = nSlaveType;
-    row.bNoResponse = bNoResponse;
-    row.bNoRequest = bNoRequest;
-    row.nTimeUs = nTimeUs;
-    row.nPosition = nPosition;
+    STraceRow& out = sink.pRows[r];
+    out = row;
+    out.pszAnalysis = strText.c_str();
     sink.pdTime[r] = dTime;
 }
 
@@ -565,8 +606,10 @@ void TriggerTests(const SRowSink& sink, size_t nRowCapacity, uint64_t i, uint64_
     else if (i > nTrigger && r < nRowCapacity)
     {
         nTriggerRow = r;
-        WriteRow(sink, r, SRawTraceWord{}, nullptr, "", 0, i - s, SLAVE_SINGLE, false, false, 0,
-                 TRACE_PLACEHOLDER_POSITION, dRowTime);
+        WriteRow(
+            sink, r,
+            STraceRow{SRawTraceWord{}, nullptr, nullptr, SLAVE_SINGLE, 0, 0, 0, TRACE_PLACEHOLDER_POSITION},
+            "", 0, i - s, dRowTime);
         ++r;
     }
 }
@@ -577,6 +620,7 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
     const SViewFilter vf = GetViewFilter(data);
     const CRowDecoder decoder(vf);
     const int32_t* pnTickUs = TickMicros();
+    const SMillis& millis = Millis();
     uint32_t nCount = data.m_nRawTraceCount;
     if (nCount > data.m_aRawTrace.size())
         nCount = static_cast<uint32_t>(data.m_aRawTrace.size());
@@ -600,25 +644,27 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
     uint64_t s = 0; // long-pause words so far
     bool bPendingLongPause = false;
 
+    uint32_t uNext = nCount > 0 ? Packed(pWords[0]) : 0;
     for (uint32_t i = 0; i < nCount; ++i)
     {
         const SRawTraceWord& w = pWords[i];
-        const uint32_t u = Packed(w);
+        const uint32_t u = uNext;
+        uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : 0;
         const CRowDecoder::SClassEntry& c = decoder.Class(u);
-        const ERequestKind eRequest = decoder.RequestKind(c, u);
+        bool bShown;
         uint8_t nSlaveType;
-        bool bShown = decoder.Shown(c, eRequest, u, nSlaveType);
-        const uint32_t nDuration = WordDuration(pWords, nCount, i, u, c.own, pnTickUs);
-        dFrameTime += nDuration / 1000.0;
+        const ERequestKind eRequest = decoder.Decode(c, u, bShown, nSlaveType);
+        const uint32_t nDuration = WordDuration(pWords, nCount, i, u, uNext, c.own, pnTickUs);
+        dFrameTime += millis(nDuration);
         pdFrameTime[i] = dFrameTime;
 
-        if (c.eAnalysis == ANA_LONG_PAUSE)
+        if (c.eAnalysis == ANA_LONG_PAUSE) [[unlikely]]
         {
             bShown = false;
             ++s;
             bPendingLongPause = true;
         }
-        else if (bPendingLongPause)
+        else if (bPendingLongPause) [[unlikely]]
         {
             bPendingLongPause = false;
             if (!vf.bError)
@@ -629,33 +675,44 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             else if (r < nRowCapacity)
             {
                 dRowTime += fRowTimeUs / 1000.0;
-                WriteRow(sink, r, w, GetRequestText(REQ_NO_TRAFFIC), GetAnalysisText(ANA_LONG_PAUSE),
-                         anAnalysisLength[ANA_LONG_PAUSE], i - s, SLAVE_SINGLE, true, true,
-                         TruncateToU32(fRowTimeUs), i - s, dRowTime);
+                WriteRow(sink, r,
+                         STraceRow{w, GetRequestText(REQ_NO_TRAFFIC), nullptr, SLAVE_SINGLE, 1, 1,
+                                   TruncateToU32(fRowTimeUs), i - s},
+                         GetAnalysisText(ANA_LONG_PAUSE), anAnalysisLength[ANA_LONG_PAUSE], i - s, dRowTime);
                 fRowTimeUs = 0.0f;
                 ++r;
             }
         }
 
         fRowTimeUs += nDuration;
-        if (i + 1 == nCount && !w.bComplete() && PackedByte(u, 3) == 0x20)
+        if (i + 1 == nCount && !w.bComplete() && w.abByte[3] == 0x20) [[unlikely]]
             fRowTimeUs = 0.0f;
 
         if (bShown && r < nRowCapacity)
         {
-            TriggerTests(sink, nRowCapacity, i, nTrigger, s, dRowTime, r, nTriggerRow);
+            if (nTriggerRow == -1 && i >= nTrigger) [[unlikely]]
+                TriggerTests(sink, nRowCapacity, i, nTrigger, s, dRowTime, r, nTriggerRow);
             if (r < nRowCapacity)
             {
                 dRowTime += fRowTimeUs / 1000.0;
-                WriteRow(sink, r, w, g_apszTraceText[eRequest], GetAnalysisText(c.eAnalysis),
-                         anAnalysisLength[c.eAnalysis], i - s, nSlaveType, c.bNoResponse, c.bNoRequest,
-                         TruncateToU32(fRowTimeUs), i - s, dRowTime);
+                std::string& strText = sink.pstrText[r];
+                SetRowText(strText, GetAnalysisText(c.eAnalysis), anAnalysisLength[c.eAnalysis],
+                           sink.pstrNote[i - s]);
+                sink.pRows[r] = STraceRow{w,
+                                          g_apszTraceText[eRequest],
+                                          strText.c_str(),
+                                          nSlaveType,
+                                          c.bNoResponse,
+                                          c.bNoRequest,
+                                          TruncateToU32(fRowTimeUs),
+                                          i - s};
+                sink.pdTime[r] = dRowTime;
                 fRowTimeUs = 0.0f;
                 ++r;
             }
         }
 
-        if (i + 1 == nCount)
+        if (i + 1 == nCount) [[unlikely]]
             TriggerTests(sink, nRowCapacity, nCount, nTrigger, s, dRowTime, r, nTriggerRow);
 
         if (nGotoPosition >= 0 && r > 0 && static_cast<int64_t>(sink.pRows[r - 1].nPosition) <= nGotoPosition)
