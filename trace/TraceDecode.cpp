@@ -9,6 +9,12 @@
 #include <limits>
 #include <string>
 
+// The rebuild runs over up to 256,001 words on every refresh of the trace
+// list, so it decodes a word with a few table look-ups: the rules below are
+// written once, readably, and the tables of one rebuild are made from them
+// for the view filter of that rebuild. DecodeTraceWord and TelegramTime apply
+// the same rules to one word.
+
 namespace
 {
 constexpr unsigned VIEW_FILTER = 3; // kind index of the view filter
@@ -31,16 +37,33 @@ uint32_t TruncateToU32(double x)
     return static_cast<uint32_t>(x);
 }
 
-// What a word is, by its complete bit and, in event words, the event code of
-// byte 3: the analysis, the dash flags, when it is shown before the view
-// filter, where its request kind comes from, and how long its own telegrams
-// take. Index: ClassOf(word).
+// A word as one number, byte 0 lowest: its fields are then shifts of one
+// value instead of loads of single bytes.
+uint32_t Packed(const SRawTraceWord& w)
+{
+    return w.abByte[0] | uint32_t{w.abByte[1]} << 8 | uint32_t{w.abByte[2]} << 16 |
+           uint32_t{w.abByte[3]} << 24;
+}
+// Stands for the word after the last one: an event word of no defined
+// event, so the last word gets no duration.
+constexpr uint32_t NO_WORD = 0;
+
+// The class of a word: its complete bit and, in event words, the event code
+// of byte 3 (complete words: 8 to 15, whatever byte 3 holds).
+unsigned ClassOf(uint32_t u)
+{
+    return (u >> 4 & 8) | u >> 29;
+}
+constexpr unsigned CLASS_COUNT = 16;
+constexpr unsigned CLASS_LONG_PAUSE = 5;
+
 enum class EShownWhen : uint8_t
 {
     Always,
     NoAnswer, // the view filter selects "no answer"
     Error,    // the view filter's Error bit is set
 };
+
 // Where the pause before a word stands: the bits nShift on AND nMask of the
 // packed word, in ticks (a mask of 0: no pause). bKnown false: no defined
 // event, so the word before it cannot be given a duration.
@@ -58,6 +81,9 @@ constexpr SPauseBefore PAUSE_UNKNOWN = {0, 0x00, false};
 
 constexpr ERequestKind REQ_FROM_BITS = REQ_HIDDEN; // never given, so free to mark "decode the bits"
 
+// What a word of a class is: its analysis, the dash flags, when it is shown
+// before the view filter, its request kind (or that its bits decide it) and
+// where the pause before it stands.
 struct SWordClass
 {
     EAnalysisKind eAnalysis; // for the undefined events: with the Error bit set
@@ -72,7 +98,7 @@ constexpr SWordClass CLASS_UNDEFINED = {ANA_UNKNOWN_COMMAND, false,        false
                                         REQ_NO_CORRECT_DATA, PAUSE_UNKNOWN};
 constexpr SWordClass CLASS_COMPLETE = {ANA_NO_ERROR,       false,         false,
                                        EShownWhen::Always, REQ_FROM_BITS, PRE_PAUSE};
-constexpr SWordClass g_aWordClass[16] = {
+constexpr SWordClass g_aWordClass[CLASS_COUNT] = {
     CLASS_UNDEFINED, // 0x00
     {ANA_NO_SLAVE_RESPONSE, true, false, EShownWhen::NoAnswer, REQ_FROM_BITS, MASTER_PAUSE},
     {ANA_MASTER_PARITY, false, true, EShownWhen::Error, REQ_INCORRECT_MASTER_REQ, EVENT_PRE_PAUSE},
@@ -91,20 +117,6 @@ constexpr SWordClass g_aWordClass[16] = {
     CLASS_COMPLETE,
     CLASS_COMPLETE,
 };
-
-// A word as one number, byte 0 lowest: the decoder takes its fields as
-// shifts of one value instead of loads of single bytes.
-uint32_t Packed(const SRawTraceWord& w)
-{
-    return w.abByte[0] | uint32_t{w.abByte[1]} << 8 | uint32_t{w.abByte[2]} << 16 |
-           uint32_t{w.abByte[3]} << 24;
-}
-
-unsigned ClassOf(uint32_t u)
-{
-    return (u >> 4 & 8) | u >> 29; // complete bit, event code
-}
-constexpr unsigned CLASS_LONG_PAUSE = 5;
 
 // The duration of a word's own telegrams, by its analysis kind: a fixed part
 // and the rounded length of a tick count, the bits nShift on AND nMask of the
@@ -177,15 +189,6 @@ const SMillis& Millis()
     return table;
 }
 
-// The pause before a word in whole microseconds; false when it is no
-// defined event and the word before it cannot be given a duration.
-bool PauseBefore(uint32_t uNext, const int32_t* pnTickUs, int32_t& nPauseUs)
-{
-    const SPauseBefore pause = g_aWordClass[ClassOf(uNext)].pause;
-    nPauseUs = pnTickUs[(uNext >> pause.nShift) & pause.nMask];
-    return pause.bKnown;
-}
-
 // The duration of a word followed by long-pause words from j on: their idle
 // time, summed in single precision, and the pause before the word after them.
 uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32_t j, int32_t nFixed,
@@ -194,26 +197,31 @@ uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32
     float fIdle = 0.0f;
     for (; j < nCount && pWords[j].IsLongPause(); ++j)
         fIdle += pWords[j].nPauseCount() * TRACE_TICK_US;
-    int32_t nPause;
-    if (j >= nCount || !PauseBefore(Packed(pWords[j]), pnTickUs, nPause))
+    if (j >= nCount)
         return 0;
+    const uint32_t uNext = Packed(pWords[j]);
+    const SPauseBefore pause = g_aWordClass[ClassOf(uNext)].pause;
+    if (!pause.bKnown)
+        return 0;
+    const int32_t nPause = pnTickUs[(uNext >> pause.nShift) & pause.nMask];
     return TruncateToU32(static_cast<float>(nFixed + nPause) + fIdle);
 }
 
-// Duration of word i (see TelegramTime), i below nCount, u the packed word
-// and uNext the packed word after it (any value when there is none); own is
-// the duration of its own telegrams.
+// Duration of word i (see TelegramTime): u is the packed word, own the
+// duration of its own telegrams, uNext the packed word after it (NO_WORD
+// after the last) and nNextClass that word's class.
 inline uint32_t WordDuration(const SRawTraceWord* pWords, uint32_t nCount, uint32_t i, uint32_t u,
-                             uint32_t uNext, const SOwnTime& own, const int32_t* pnTickUs)
+                             const SOwnTime& own, uint32_t uNext, unsigned nNextClass,
+                             const int32_t* pnTickUs)
 {
-    if (!own.bTimed || i + 1 >= nCount)
+    if (!own.bTimed)
         return 0; // no look-ahead for untimed kinds, so long runs stay linear
     const int32_t nFixed = pnTickUs[own.Ticks(u)] + int32_t(own.nFixedUs); // pnTickUs[0] is 0
-    if (ClassOf(uNext) == CLASS_LONG_PAUSE) [[unlikely]]
+    if (nNextClass == CLASS_LONG_PAUSE) [[unlikely]]
         return DurationAcrossIdle(pWords, nCount, i + 1, nFixed, pnTickUs);
     // Without idle time the float sum of the whole terms is the whole sum.
-    int32_t nPause;
-    return PauseBefore(uNext, pnTickUs, nPause) ? uint32_t(nFixed + nPause) : 0;
+    const SPauseBefore pause = g_aWordClass[nNextClass].pause;
+    return pause.bKnown ? uint32_t(nFixed + pnTickUs[(uNext >> pause.nShift) & pause.nMask]) : 0;
 }
 
 // Request-type bit of the view filter that a request kind needs; -1 = always passes.
@@ -355,44 +363,43 @@ const ERequestKind* RequestKindsOfCodes()
     return table.ae;
 }
 
-// The view filter turned into tables for one rebuild: per word class what
-// it is and whether it is shown before the filter, and per request code the
-// request kind, whether stages a) to c) pass and the slave type. A word
-// then takes two look-ups instead of a chain of conditions.
+// The view filter of one rebuild as tables: per word class what a word of
+// it is and for which responses it is shown, and per request code the
+// request kind, whether stages a) to c) pass and the slave type.
 class CRowDecoder
 {
   public:
     struct SClassEntry
     {
         EAnalysisKind eAnalysis;
-        uint8_t nRequestTable; // which table of m_abRequest the word's request code is looked up in
         uint8_t bNoResponse;
         uint8_t bNoRequest;
-        uint16_t nShownMask; // bit D3..D0 set: shown before the view filter and the response passes stage d)
-        SOwnTime own;        // duration of the word's own telegrams
+        uint16_t nShownMask;       // bit D3..D0: shown before the view filter and passes stage d)
+        const uint8_t* pabRequest; // by request code: kind << 3 | passes a) to c) << 2 | slave type
+        SOwnTime own;              // duration of the word's own telegrams
     };
 
     explicit CRowDecoder(const SViewFilter& vf)
     {
         // The request kinds of the tables: the first decodes the bits, the
         // others are the kinds that event words are given.
-        static constexpr ERequestKind aeFixed[REQUEST_TABLES] = {REQ_FROM_BITS, REQ_NO_MASTER_REQUEST,
+        static constexpr ERequestKind aeTable[REQUEST_TABLES] = {REQ_FROM_BITS, REQ_NO_MASTER_REQUEST,
                                                                  REQ_INCORRECT_MASTER_REQ, REQ_NO_TRAFFIC,
                                                                  REQ_NO_CORRECT_DATA};
-        for (unsigned c = 0; c < 16; ++c)
+        for (unsigned c = 0; c < CLASS_COUNT; ++c)
         {
             const SWordClass& wc = g_aWordClass[c];
             SClassEntry& e = m_aClass[c];
             e.eAnalysis = AnalysisOf(wc, vf);
-            e.nRequestTable =
-                uint8_t(std::find(std::begin(aeFixed), std::end(aeFixed), wc.eRequest) - aeFixed);
             e.bNoResponse = wc.bNoResponse;
             e.bNoRequest = wc.bNoRequest;
-            e.own = g_aOwnTime[e.eAnalysis];
             e.nShownMask = 0;
             for (uint8_t d = 0; d < 16; ++d)
                 if (ShownBeforeFilter(wc.eShown, vf) && PassesResponseFilter(wc.bNoResponse, d, vf))
                     e.nShownMask |= uint16_t(1u << d);
+            e.pabRequest =
+                m_abRequest[std::find(std::begin(aeTable), std::end(aeTable), wc.eRequest) - aeTable];
+            e.own = g_aOwnTime[e.eAnalysis];
         }
 
         // Stages a) to c) see an address only as its bits in the three masks
@@ -420,19 +427,18 @@ class CRowDecoder
         for (unsigned t = 0; t < REQUEST_TABLES; ++t)
             for (unsigned n = 0; n < REQUEST_CODE_COUNT; ++n)
             {
-                const ERequestKind k = t == 0 ? peKind[n] : aeFixed[t];
+                const ERequestKind k = t == 0 ? peKind[n] : aeTable[t];
                 m_abRequest[t][n] = uint8_t(k << 3 | abResult[k][anGroup[(n >> 5) & 31]][n & 0xF]);
             }
     }
 
-    // u: the packed word.
-    const SClassEntry& Class(uint32_t u) const { return m_aClass[ClassOf(u)]; }
+    const SClassEntry& Class(unsigned nClass) const { return m_aClass[nClass]; }
 
-    // The request kind of the word; whether it is shown after the view
-    // filter, and its slave type.
-    ERequestKind Decode(const SClassEntry& c, uint32_t u, bool& bShown, uint8_t& nSlaveType) const
+    // The request kind of the packed word u of class c; whether it is shown
+    // after the view filter, and its slave type.
+    static ERequestKind Decode(const SClassEntry& c, uint32_t u, bool& bShown, uint8_t& nSlaveType)
     {
-        const unsigned e = m_abRequest[c.nRequestTable][RequestCode(u)];
+        const unsigned e = c.pabRequest[RequestCode(u)];
         const unsigned nResponse = (u >> 8) & 15;
         nSlaveType = uint8_t(e & 3);
         bShown = ((e >> 2) & (c.nShownMask >> nResponse) & 1) != 0;
@@ -441,7 +447,7 @@ class CRowDecoder
 
   private:
     static constexpr unsigned REQUEST_TABLES = 5;
-    SClassEntry m_aClass[16];
+    SClassEntry m_aClass[CLASS_COUNT];
     uint8_t m_abRequest[REQUEST_TABLES][REQUEST_CODE_COUNT];
 };
 } // namespace
@@ -508,8 +514,9 @@ uint32_t TelegramTime(const SRawTraceWord* pWords, uint32_t nCount, uint32_t i, 
 {
     if (i >= nCount || kind >= ANALYSIS_KIND_COUNT)
         return 0;
-    const uint32_t uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : 0;
-    return WordDuration(pWords, nCount, i, Packed(pWords[i]), uNext, g_aOwnTime[kind], TickMicros());
+    const uint32_t uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
+    return WordDuration(pWords, nCount, i, Packed(pWords[i]), g_aOwnTime[kind], uNext, ClassOf(uNext),
+                        TickMicros());
 }
 
 uint32_t TelegramTime(const CMainFrameData& data, uint32_t i, EAnalysisKind kind)
@@ -543,14 +550,9 @@ struct SRowSink
     double* pdTime;
 };
 
-// Row r: the text (analysis text and frame note) first, then the row that
-// points at it.
-// The row text: the analysis text and the frame note. Written in place: the
-// texts are short and a row's string has mostly held one as long before.
 // Copies n bytes, n from 8 to 32, as two overlapping blocks of 8 or 16
-// bytes: the analysis texts are all of that length, and a copy of a fixed
-// size costs the same for every one of them.
-inline void CopyShortText(char* pDest, const char* pSource, size_t n)
+// bytes: a copy of a fixed size takes the same path for every analysis text.
+void CopyShortText(char* pDest, const char* pSource, size_t n)
 {
     if (n <= 16)
     {
@@ -564,28 +566,32 @@ inline void CopyShortText(char* pDest, const char* pSource, size_t n)
     }
 }
 
-inline void SetRowText(std::string& strText, const char* pszText, size_t nTextLength,
-                       const std::string& strNote)
+// The text of a word's row, the analysis text and the frame note, written
+// in place: the string of a row has mostly held a text as long before.
+void SetWordRowText(std::string& strText, const char* pszText, size_t nTextLength, const std::string& strNote)
 {
     const size_t nLength = nTextLength + strNote.size();
     if (strText.size() != nLength) [[unlikely]]
         strText.resize(nLength);
     char* p = strText.data();
-    CopyShortText(p, pszText, nTextLength);
-    if (strNote.size() == 1)
+    if (nTextLength >= 8 && nTextLength <= 32) [[likely]]
+        CopyShortText(p, pszText, nTextLength);
+    else
+        std::memcpy(p, pszText, nTextLength);
+    if (strNote.size() == 1) [[likely]]
         p[nTextLength] = strNote[0];
     else
         std::memcpy(p + nTextLength, strNote.data(), strNote.size());
 }
 
-// Row r: the text first, then the row that points at it. For the rows
-// that stand for no word's own row (the placeholder and the "Long Pause"
-// rows), rare enough to be written plainly.
-void WriteRow(const SRowSink& sink, uint32_t r, const STraceRow& row, const char* pszText, size_t nTextLength,
-              uint64_t nNote, double dTime)
+// Row r of no word of its own (the placeholder and the "Long Pause" rows),
+// rare enough to be written plainly: the text, the analysis text and the
+// frame note, first, then the row that points at it.
+void WriteOtherRow(const SRowSink& sink, uint32_t r, const STraceRow& row, const char* pszText,
+                   uint64_t nNote, double dTime)
 {
     std::string& strText = sink.pstrText[r];
-    strText.assign(pszText, nTextLength);
+    strText.assign(pszText);
     strText.append(sink.pstrNote[nNote]);
     STraceRow& out = sink.pRows[r];
     out = row;
@@ -606,10 +612,10 @@ void TriggerTests(const SRowSink& sink, size_t nRowCapacity, uint64_t i, uint64_
     else if (i > nTrigger && r < nRowCapacity)
     {
         nTriggerRow = r;
-        WriteRow(
+        WriteOtherRow(
             sink, r,
             STraceRow{SRawTraceWord{}, nullptr, nullptr, SLAVE_SINGLE, 0, 0, 0, TRACE_PLACEHOLDER_POSITION},
-            "", 0, i - s, dRowTime);
+            "", i - s, dRowTime);
         ++r;
     }
 }
@@ -644,43 +650,52 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
     uint64_t s = 0; // long-pause words so far
     bool bPendingLongPause = false;
 
-    uint32_t uNext = nCount > 0 ? Packed(pWords[0]) : 0;
+    // Each word is looked at once as the next word, for the duration of the
+    // word before it, and then as the word itself.
+    uint32_t uNext = nCount > 0 ? Packed(pWords[0]) : NO_WORD;
+    unsigned nNextClass = ClassOf(uNext);
     for (uint32_t i = 0; i < nCount; ++i)
     {
         const SRawTraceWord& w = pWords[i];
         const uint32_t u = uNext;
-        uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : 0;
-        const CRowDecoder::SClassEntry& c = decoder.Class(u);
+        const CRowDecoder::SClassEntry& c = decoder.Class(nNextClass);
+        uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
+        nNextClass = ClassOf(uNext);
+
         bool bShown;
         uint8_t nSlaveType;
-        const ERequestKind eRequest = decoder.Decode(c, u, bShown, nSlaveType);
-        const uint32_t nDuration = WordDuration(pWords, nCount, i, u, uNext, c.own, pnTickUs);
+        const ERequestKind eRequest = CRowDecoder::Decode(c, u, bShown, nSlaveType);
+        const uint32_t nDuration = WordDuration(pWords, nCount, i, u, c.own, uNext, nNextClass, pnTickUs);
         dFrameTime += millis(nDuration);
         pdFrameTime[i] = dFrameTime;
 
-        if (c.eAnalysis == ANA_LONG_PAUSE) [[unlikely]]
+        if (c.eAnalysis == ANA_LONG_PAUSE || bPendingLongPause) [[unlikely]]
         {
-            bShown = false;
-            ++s;
-            bPendingLongPause = true;
-        }
-        else if (bPendingLongPause) [[unlikely]]
-        {
-            bPendingLongPause = false;
-            if (!vf.bError)
+            if (c.eAnalysis == ANA_LONG_PAUSE)
             {
-                if (!(c.eAnalysis == ANA_NO_ERROR || (c.eAnalysis == ANA_NO_SLAVE_RESPONSE && vf.bNoAnswer)))
-                    bShown = false;
+                bShown = false;
+                ++s;
+                bPendingLongPause = true;
             }
-            else if (r < nRowCapacity)
+            else
             {
-                dRowTime += fRowTimeUs / 1000.0;
-                WriteRow(sink, r,
-                         STraceRow{w, GetRequestText(REQ_NO_TRAFFIC), nullptr, SLAVE_SINGLE, 1, 1,
-                                   TruncateToU32(fRowTimeUs), i - s},
-                         GetAnalysisText(ANA_LONG_PAUSE), anAnalysisLength[ANA_LONG_PAUSE], i - s, dRowTime);
-                fRowTimeUs = 0.0f;
-                ++r;
+                bPendingLongPause = false;
+                if (!vf.bError)
+                {
+                    if (!(c.eAnalysis == ANA_NO_ERROR ||
+                          (c.eAnalysis == ANA_NO_SLAVE_RESPONSE && vf.bNoAnswer)))
+                        bShown = false;
+                }
+                else if (r < nRowCapacity)
+                {
+                    dRowTime += fRowTimeUs / 1000.0;
+                    WriteOtherRow(sink, r,
+                                  STraceRow{w, GetRequestText(REQ_NO_TRAFFIC), nullptr, SLAVE_SINGLE, 1, 1,
+                                            TruncateToU32(fRowTimeUs), i - s},
+                                  GetAnalysisText(ANA_LONG_PAUSE), i - s, dRowTime);
+                    fRowTimeUs = 0.0f;
+                    ++r;
+                }
             }
         }
 
@@ -696,8 +711,8 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             {
                 dRowTime += fRowTimeUs / 1000.0;
                 std::string& strText = sink.pstrText[r];
-                SetRowText(strText, GetAnalysisText(c.eAnalysis), anAnalysisLength[c.eAnalysis],
-                           sink.pstrNote[i - s]);
+                SetWordRowText(strText, GetAnalysisText(c.eAnalysis), anAnalysisLength[c.eAnalysis],
+                               sink.pstrNote[i - s]);
                 sink.pRows[r] = STraceRow{w,
                                           g_apszTraceText[eRequest],
                                           strText.c_str(),
