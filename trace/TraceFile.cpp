@@ -1,10 +1,10 @@
 #include "trace/TraceFile.h"
 #include "base/AtomicFile.h"
 
+#include "base/MessageBox.h"
+#include "base/StringTable.h"
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
-#include "base/StringTable.h"
-#include "base/MessageBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,6 +122,77 @@ void StoreOldLine(const SCondLine& line, STraceCondition& cond, SCondSelectAll& 
         selAll.nA = 1;
     if (cond.anSlaveMask[2] != 0xFFFFFFFFu)
         selAll.nB = 1;
+}
+
+// The value of each hexadecimal digit; NOT_HEX for every other character.
+constexpr uint8_t NOT_HEX = 0xFF;
+struct SHexDigits
+{
+    uint8_t an[256];
+    constexpr SHexDigits() : an()
+    {
+        for (unsigned c = 0; c < 256; ++c)
+            an[c] = NOT_HEX;
+        for (unsigned c = 0; c < 10; ++c)
+            an['0' + c] = uint8_t(c);
+        for (unsigned c = 0; c < 6; ++c)
+            an['a' + c] = an['A' + c] = uint8_t(10 + c);
+    }
+};
+constexpr SHexDigits g_hexDigits;
+
+// A frame line as the writer makes it, read from nPos in one step: four
+// numbers of one to eight hexadecimal digits, one tab or space between them,
+// ending in "\r\n", "\n" or the end of the text. On success nPos is the
+// start of the next line; false for any other line, which the general
+// reading then takes.
+bool ReadPlainFrameLine(std::string_view text, size_t& nPos, SRawTraceWord& w)
+{
+    const char* p = text.data() + nPos;
+    const char* const pEnd = text.data() + text.size();
+    for (int b = 0; b < 4; ++b)
+    {
+        const char* const pStart = p;
+        uint32_t v = 0;
+        for (uint8_t d; p < pEnd && (d = g_hexDigits.an[static_cast<uint8_t>(*p)]) != NOT_HEX; ++p)
+            v = v * 16 + d;
+        if (p == pStart || p - pStart > 8)
+            return false;
+        w.abByte[b] = static_cast<uint8_t>(v);
+        if (b < 3)
+        {
+            if (p == pEnd || (*p != '\t' && *p != ' '))
+                return false;
+            ++p;
+        }
+    }
+    if (p < pEnd)
+    {
+        if (*p == '\r' && p + 1 < pEnd && p[1] == '\n')
+            ++p;
+        if (*p != '\n')
+            return false;
+        ++p;
+    }
+    nPos = size_t(p - text.data());
+    return true;
+}
+
+// Any other frame line: four hexadecimal numbers between white space, the
+// low byte of each taken. Null when read, else why it cannot be.
+const char* ReadFrameLine(std::string_view line, SRawTraceWord& w)
+{
+    std::string_view aField[4];
+    if (SplitTextFields(line, aField, 4) != 4)
+        return "a trace frame needs four numbers.";
+    for (int b = 0; b < 4; ++b)
+    {
+        uint32_t v;
+        if (!ParseHexField(aField[b], v))
+            return "a trace frame holds a number that cannot be read.";
+        w.abByte[b] = static_cast<uint8_t>(v);
+    }
+    return nullptr;
 }
 
 // Reads a whole regular file of at most TRACE_FILE_MAX_BYTES. bTooLarge
@@ -322,27 +393,31 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
             for (auto& cond : kindConds)
                 cond.bEnabled = 1;
 
-    // Words: four hexadecimal bytes a line.
+    // Words: four hexadecimal bytes a line. The lines as the writer makes
+    // them are read in one step; any other line goes through the general
+    // line and field reading, which takes what the formatted input of the
+    // format takes.
     out.words.reserve(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1));
-    while (NextLine(reader, line, nLineNo))
+    size_t nPos = reader.Position();
+    while (nPos < text.size())
     {
-        std::string_view aField[4];
-        if (SplitTextFields(line, aField, 4) != 4)
-        {
-            strError = LineError(nLineNo, "a trace frame needs four numbers.");
-            return false;
-        }
         SRawTraceWord w;
-        for (int b = 0; b < 4; ++b)
+        if (!ReadPlainFrameLine(text, nPos, w))
         {
-            uint32_t v;
-            if (!ParseHexField(aField[b], v))
+            reader.SetPosition(nPos);
+            reader.Next(line);
+            nPos = reader.Position();
+            ++nLineNo;
+            if (IsBlankLine(line))
+                continue;
+            if (const char* pszWhy = ReadFrameLine(line, w))
             {
-                strError = LineError(nLineNo, "a trace frame holds a number that cannot be read.");
+                strError = LineError(nLineNo, pszWhy);
                 return false;
             }
-            w.abByte[b] = static_cast<uint8_t>(v);
         }
+        else
+            ++nLineNo;
         if (out.words.size() == TRACE_FILE_MAX_WORDS)
         {
             strError =

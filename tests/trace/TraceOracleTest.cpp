@@ -350,8 +350,12 @@ std::string MangleFrames(const std::string& text, std::mt19937& rng, unsigned nP
         case 9: // a stray character
             line.insert(rng() % line.size(), 1, "g-+x\x80 \0z"[rng() % 8]);
             break;
-        case 10: // a number too large
-            line = "123456789" + line;
+        case 10: // a number of seven to ten digits, too large from nine on unless it begins with 0
+            if (nTab != std::string::npos)
+            {
+                std::string strNumber(7 + rng() % 4, "0f9A"[rng() % 4]);
+                line.replace(0, nTab, strNumber);
+            }
             break;
         case 11: // a field missing
             if (nTab != std::string::npos)
