@@ -215,12 +215,23 @@ bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarg
         bTooLarge = true;
         return false;
     }
-    text.clear();
-    text.reserve(size_t(st.st_size));
-    char buf[65536];
+    // Straight into the text: a file read whole in the size it has (one byte
+    // more to see its end), and on in pieces should it have grown since.
+    text.resize(size_t(st.st_size) + 1);
+    size_t nRead = 0;
     while (true)
     {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        if (nRead == text.size())
+        {
+            if (text.size() >= TRACE_FILE_MAX_BYTES + 1)
+            {
+                close(fd);
+                bTooLarge = true;
+                return false;
+            }
+            text.resize(std::min(TRACE_FILE_MAX_BYTES + 1, text.size() + 65536));
+        }
+        const ssize_t n = read(fd, text.data() + nRead, text.size() - nRead);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -230,15 +241,15 @@ bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarg
         }
         if (n == 0)
             break;
-        if (text.size() + size_t(n) > TRACE_FILE_MAX_BYTES)
-        {
-            close(fd);
-            bTooLarge = true;
-            return false;
-        }
-        text.append(buf, size_t(n));
+        nRead += size_t(n);
     }
     close(fd);
+    if (nRead > TRACE_FILE_MAX_BYTES)
+    {
+        bTooLarge = true;
+        return false;
+    }
+    text.resize(nRead);
     return true;
 }
 
@@ -397,35 +408,47 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
     // them are read in one step; any other line goes through the general
     // line and field reading, which takes what the formatted input of the
     // format takes.
-    out.words.reserve(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1));
+    // The words go straight into a buffer of the most the file can hold (a
+    // frame line takes at least eight characters) and one more to read a
+    // line into, cut to what was read at the end.
+    out.words.resize(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1) + 1);
+    SRawTraceWord* pWords = out.words.data();
+    size_t nWords = 0;
+    size_t nLine = nLineNo;
     size_t nPos = reader.Position();
     while (nPos < text.size())
     {
-        SRawTraceWord w;
-        if (!ReadPlainFrameLine(text, nPos, w))
+        if (nWords == out.words.size()) [[unlikely]]
+        {
+            out.words.resize(2 * nWords);
+            pWords = out.words.data();
+        }
+        SRawTraceWord& w = pWords[nWords];
+        if (ReadPlainFrameLine(text, nPos, w))
+            ++nLine;
+        else
         {
             reader.SetPosition(nPos);
             reader.Next(line);
             nPos = reader.Position();
-            ++nLineNo;
+            ++nLine;
             if (IsBlankLine(line))
                 continue;
             if (const char* pszWhy = ReadFrameLine(line, w))
             {
-                strError = LineError(nLineNo, pszWhy);
+                strError = LineError(nLine, pszWhy);
                 return false;
             }
         }
-        else
-            ++nLineNo;
-        if (out.words.size() == TRACE_FILE_MAX_WORDS)
+        if (nWords == TRACE_FILE_MAX_WORDS)
         {
             strError =
                 "The file holds more frames than a trace can (" + std::to_string(TRACE_FILE_MAX_WORDS) + ").";
             return false;
         }
-        out.words.push_back(w);
+        ++nWords;
     }
+    out.words.resize(nWords);
     return true;
 }
 
