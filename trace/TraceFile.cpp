@@ -303,23 +303,31 @@ std::string FormatTraceFile(const CMainFrameData& data)
             s += "\r\n";
         }
 
+    // The frame lines are made in a block on the stack and appended a block
+    // at a time: a line takes at most 13 characters.
     static constexpr char acHex[] = "0123456789abcdef";
-    char line[16];
+    constexpr size_t BLOCK = 4096;
+    char acBlock[BLOCK];
+    char* p = acBlock;
+    const SRawTraceWord* pWords = data.m_aRawTrace.data();
     for (uint32_t i = 0; i < nCount; ++i)
     {
-        const SRawTraceWord& w = data.m_aRawTrace[i];
-        char* p = line;
         for (int b = 0; b < 4; ++b)
         {
-            const uint8_t v = w.abByte[b];
-            if (v >= 16)
-                *p++ = acHex[v >> 4];
+            const uint8_t v = pWords[i].abByte[b];
+            *p = acHex[v >> 4]; // kept only when there are two digits
+            p += v >= 16;
             *p++ = acHex[v & 15];
             *p++ = b < 3 ? '\t' : '\r';
         }
         *p++ = '\n';
-        s.append(line, p);
+        if (p > acBlock + BLOCK - 13)
+        {
+            s.append(acBlock, p);
+            p = acBlock;
+        }
     }
+    s.append(acBlock, p);
     return s;
 }
 
