@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,39 +143,44 @@ struct SHexDigits
 constexpr SHexDigits g_hexDigits;
 
 // A frame line as the writer makes it, read from nPos in one step: four
-// numbers of one to eight hexadecimal digits, one tab or space between them,
-// ending in "\r\n", "\n" or the end of the text. On success nPos is the
-// start of the next line; false for any other line, which the general
-// reading then takes.
+// numbers of one or two hexadecimal digits, one tab or space between them,
+// ending in "\r\n" or "\n", with at least 16 characters of the text left
+// (the line takes at most 13, so none of the reads below can pass the
+// end). On success nPos is the start of the next line; false for any other
+// line, which the general reading then takes.
 bool ReadPlainFrameLine(std::string_view text, size_t& nPos, SRawTraceWord& w)
 {
+    if (text.size() - nPos < 16)
+        return false;
     const char* p = text.data() + nPos;
-    const char* const pEnd = text.data() + text.size();
     for (int b = 0; b < 4; ++b)
     {
-        const char* const pStart = p;
-        uint32_t v = 0;
-        for (uint8_t d; p < pEnd && (d = g_hexDigits.an[static_cast<uint8_t>(*p)]) != NOT_HEX; ++p)
-            v = v * 16 + d;
-        if (p == pStart || p - pStart > 8)
+        const uint8_t d0 = g_hexDigits.an[static_cast<uint8_t>(p[0])];
+        const uint8_t d1 = g_hexDigits.an[static_cast<uint8_t>(p[1])];
+        if (d0 == NOT_HEX)
             return false;
-        w.abByte[b] = static_cast<uint8_t>(v);
+        if (d1 == NOT_HEX)
+        {
+            w.abByte[b] = d0;
+            ++p;
+        }
+        else
+        {
+            w.abByte[b] = uint8_t(d0 << 4 | d1);
+            p += 2;
+        }
         if (b < 3)
         {
-            if (p == pEnd || (*p != '\t' && *p != ' '))
+            if (*p != '\t' && *p != ' ')
                 return false;
             ++p;
         }
     }
-    if (p < pEnd)
-    {
-        if (*p == '\r' && p + 1 < pEnd && p[1] == '\n')
-            ++p;
-        if (*p != '\n')
-            return false;
+    if (*p == '\r')
         ++p;
-    }
-    nPos = size_t(p - text.data());
+    if (*p != '\n')
+        return false;
+    nPos = size_t(p + 1 - text.data());
     return true;
 }
 
@@ -195,9 +201,27 @@ const char* ReadFrameLine(std::string_view line, SRawTraceWord& w)
     return nullptr;
 }
 
+// A file's bytes, in a buffer that is not filled before it is read into.
+struct SFileText
+{
+    std::unique_ptr<char[]> pBytes;
+    size_t nCapacity = 0;
+    size_t nSize = 0;
+
+    void Grow(size_t nNewCapacity)
+    {
+        std::unique_ptr<char[]> pNew(new char[nNewCapacity]);
+        if (nSize > 0)
+            std::memcpy(pNew.get(), pBytes.get(), nSize);
+        pBytes = std::move(pNew);
+        nCapacity = nNewCapacity;
+    }
+    std::string_view View() const { return std::string_view(pBytes.get(), nSize); }
+};
+
 // Reads a whole regular file of at most TRACE_FILE_MAX_BYTES. bTooLarge
 // tells a file that was opened but is too large to be a trace file.
-bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarge)
+bool ReadWholeFile(const std::string& strPath, SFileText& text, bool& bTooLarge)
 {
     bTooLarge = false;
     const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -215,23 +239,23 @@ bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarg
         bTooLarge = true;
         return false;
     }
-    // Straight into the text: a file read whole in the size it has (one byte
-    // more to see its end), and on in pieces should it have grown since.
-    text.resize(size_t(st.st_size) + 1);
-    size_t nRead = 0;
+    // Read whole in the size the file has (one byte more to see its end),
+    // and on in pieces should it have grown since.
+    text.nSize = 0;
+    text.Grow(size_t(st.st_size) + 1);
     while (true)
     {
-        if (nRead == text.size())
+        if (text.nSize == text.nCapacity)
         {
-            if (text.size() >= TRACE_FILE_MAX_BYTES + 1)
+            if (text.nCapacity > TRACE_FILE_MAX_BYTES)
             {
                 close(fd);
                 bTooLarge = true;
                 return false;
             }
-            text.resize(std::min(TRACE_FILE_MAX_BYTES + 1, text.size() + 65536));
+            text.Grow(std::min(TRACE_FILE_MAX_BYTES + 1, text.nCapacity + 65536));
         }
-        const ssize_t n = read(fd, text.data() + nRead, text.size() - nRead);
+        const ssize_t n = read(fd, text.pBytes.get() + text.nSize, text.nCapacity - text.nSize);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -241,15 +265,14 @@ bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarg
         }
         if (n == 0)
             break;
-        nRead += size_t(n);
+        text.nSize += size_t(n);
     }
     close(fd);
-    if (nRead > TRACE_FILE_MAX_BYTES)
+    if (text.nSize > TRACE_FILE_MAX_BYTES)
     {
         bTooLarge = true;
         return false;
     }
-    text.resize(nRead);
     return true;
 }
 
@@ -539,7 +562,7 @@ namespace
 bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int nVersion)
 {
     TraceHost().SetGotoPosition(-1);
-    std::string text;
+    SFileText text;
     bool bTooLarge = false;
     bool bRead;
     {
@@ -566,7 +589,7 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
     bool bParsed;
     {
         CWaitCursor wait(data);
-        bParsed = ParseTraceFile(text, nVersion, data, contents, strError);
+        bParsed = ParseTraceFile(text.View(), nVersion, data, contents, strError);
         if (bParsed)
             ApplyTraceFile(data, contents);
     }
