@@ -374,6 +374,7 @@ class CRowDecoder
         EAnalysisKind eAnalysis;
         uint8_t bNoResponse;
         uint8_t bNoRequest;
+        uint8_t bLongPause;
         uint16_t nShownMask;       // bit D3..D0: shown before the view filter and passes stage d)
         const uint8_t* pabRequest; // by request code: kind << 3 | passes a) to c) << 2 | slave type
         SOwnTime own;              // duration of the word's own telegrams
@@ -393,6 +394,7 @@ class CRowDecoder
             e.eAnalysis = AnalysisOf(wc, vf);
             e.bNoResponse = wc.bNoResponse;
             e.bNoRequest = wc.bNoRequest;
+            e.bLongPause = c == CLASS_LONG_PAUSE;
             e.nShownMask = 0;
             for (uint8_t d = 0; d < 16; ++d)
                 if (ShownBeforeFilter(wc.eShown, vf) && PassesResponseFilter(wc.bNoResponse, d, vf))
@@ -599,26 +601,67 @@ void WriteOtherRow(const SRowSink& sink, uint32_t r, const STraceRow& row, const
     sink.pdTime[r] = dTime;
 }
 
+// The rows so far and the trigger row, as the trigger tests leave them.
+struct SRowCount
+{
+    uint32_t r;
+    int64_t nTriggerRow;
+};
+
 // The trigger row: the first shown row from the trigger word on. When the
 // trigger word itself is hidden, a placeholder row marks where it was; it
 // takes the previous row's time (0 for the first row).
-void TriggerTests(const SRowSink& sink, size_t nRowCapacity, uint64_t i, uint64_t nTrigger, uint64_t s,
-                  double dRowTime, uint32_t& r, int64_t& nTriggerRow)
+SRowCount TriggerTests(const SRowSink& sink, size_t nRowCapacity, uint64_t i, uint64_t nTrigger, uint64_t s,
+                       double dRowTime, SRowCount rows)
 {
-    if (nTriggerRow != -1)
-        return;
+    if (rows.nTriggerRow != -1)
+        return rows;
     if (i == nTrigger)
-        nTriggerRow = r;
-    else if (i > nTrigger && r < nRowCapacity)
+        rows.nTriggerRow = rows.r;
+    else if (i > nTrigger && rows.r < nRowCapacity)
     {
-        nTriggerRow = r;
+        rows.nTriggerRow = rows.r;
         WriteOtherRow(
-            sink, r,
+            sink, rows.r,
             STraceRow{SRawTraceWord{}, nullptr, nullptr, SLAVE_SINGLE, 0, 0, 0, TRACE_PLACEHOLDER_POSITION},
             "", i - s, dRowTime);
-        ++r;
+        ++rows.r;
     }
+    return rows;
 }
+
+// The time since the previous row in microseconds. It is a single-precision
+// sum of whole durations, and such a sum is exact, so a whole number, below
+// 2^24: it is kept as a whole number up to there, so the loop over the words
+// adds no floats, and summed as floats from there on.
+class CRowTimeUs
+{
+  public:
+    void Add(uint32_t nUs)
+    {
+        if (!m_bFloat && nUs < EXACT - m_nWhole) [[likely]]
+            m_nWhole += nUs;
+        else
+        {
+            m_fSum = Value() + static_cast<float>(nUs);
+            m_bFloat = true;
+        }
+    }
+    void Clear()
+    {
+        m_nWhole = 0;
+        m_bFloat = false;
+    }
+    float Value() const { return m_bFloat ? m_fSum : static_cast<float>(m_nWhole); }
+    uint32_t WholeUs() const { return m_bFloat ? TruncateToU32(m_fSum) : m_nWhole; }
+    double Millis(const SMillis& millis) const { return m_bFloat ? m_fSum / 1000.0 : millis(m_nWhole); }
+
+  private:
+    static constexpr uint32_t EXACT = 1u << 24;
+    uint32_t m_nWhole = 0;
+    bool m_bFloat = false;
+    float m_fSum = 0.0f;
+};
 } // namespace
 
 void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t nGotoPosition)
@@ -641,37 +684,51 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
     for (unsigned k = 0; k < ANALYSIS_KIND_COUNT; ++k)
         anAnalysisLength[k] = std::strlen(GetAnalysisText(k));
 
-    int64_t nTriggerRow = -1;
+    SRowCount rows{0, -1};
     int64_t nGotoRow = state.m_nGotoRow;
-    float fRowTimeUs = 0.0f;
+    CRowTimeUs rowTimeUs;
     double dRowTime = 0.0;   // time of the last row written
     double dFrameTime = 0.0; // time to the end of the last word
-    uint32_t r = 0;
-    uint64_t s = 0; // long-pause words so far
+    uint64_t s = 0;          // long-pause words so far
     bool bPendingLongPause = false;
 
     // Each word is looked at once as the next word, for the duration of the
     // word before it, and then as the word itself.
     uint32_t uNext = nCount > 0 ? Packed(pWords[0]) : NO_WORD;
     unsigned nNextClass = ClassOf(uNext);
-    for (uint32_t i = 0; i < nCount; ++i)
+    uint32_t i = 0;
+    while (i < nCount)
     {
-        const SRawTraceWord& w = pWords[i];
-        const uint32_t u = uNext;
-        const CRowDecoder::SClassEntry& c = decoder.Class(nNextClass);
-        uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
-        nNextClass = ClassOf(uNext);
-
+        // Word i decoded and timed. The words that make no row and need
+        // nothing more, most of them, go round this inner loop alone.
+        const SRawTraceWord* pWord;
+        const CRowDecoder::SClassEntry* pClass;
         bool bShown;
         uint8_t nSlaveType;
-        const ERequestKind eRequest = CRowDecoder::Decode(c, u, bShown, nSlaveType);
-        const uint32_t nDuration = WordDuration(pWords, nCount, i, u, c.own, uNext, nNextClass, pnTickUs);
-        dFrameTime += millis(nDuration);
-        pdFrameTime[i] = dFrameTime;
-
-        if (c.eAnalysis == ANA_LONG_PAUSE || bPendingLongPause) [[unlikely]]
+        ERequestKind eRequest;
+        uint32_t nDuration;
+        while (true)
         {
-            if (c.eAnalysis == ANA_LONG_PAUSE)
+            pWord = &pWords[i];
+            const uint32_t u = uNext;
+            pClass = &decoder.Class(nNextClass);
+            uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
+            nNextClass = ClassOf(uNext);
+            eRequest = CRowDecoder::Decode(*pClass, u, bShown, nSlaveType);
+            nDuration = WordDuration(pWords, nCount, i, u, pClass->own, uNext, nNextClass, pnTickUs);
+            dFrameTime += millis(nDuration);
+            pdFrameTime[i] = dFrameTime;
+            if (bShown | pClass->bLongPause | bPendingLongPause | (i + 1 == nCount))
+                break;
+            rowTimeUs.Add(nDuration);
+            ++i;
+        }
+        const SRawTraceWord& w = *pWord;
+        const CRowDecoder::SClassEntry& c = *pClass;
+
+        if (c.bLongPause | bPendingLongPause) [[unlikely]]
+        {
+            if (c.bLongPause)
             {
                 bShown = false;
                 ++s;
@@ -686,30 +743,31 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                           (c.eAnalysis == ANA_NO_SLAVE_RESPONSE && vf.bNoAnswer)))
                         bShown = false;
                 }
-                else if (r < nRowCapacity)
+                else if (rows.r < nRowCapacity)
                 {
-                    dRowTime += fRowTimeUs / 1000.0;
-                    WriteOtherRow(sink, r,
+                    dRowTime += rowTimeUs.Millis(millis);
+                    WriteOtherRow(sink, rows.r,
                                   STraceRow{w, GetRequestText(REQ_NO_TRAFFIC), nullptr, SLAVE_SINGLE, 1, 1,
-                                            TruncateToU32(fRowTimeUs), i - s},
+                                            rowTimeUs.WholeUs(), i - s},
                                   GetAnalysisText(ANA_LONG_PAUSE), i - s, dRowTime);
-                    fRowTimeUs = 0.0f;
-                    ++r;
+                    rowTimeUs.Clear();
+                    ++rows.r;
                 }
             }
         }
 
-        fRowTimeUs += nDuration;
+        rowTimeUs.Add(nDuration);
         if (i + 1 == nCount && !w.bComplete() && w.abByte[3] == 0x20) [[unlikely]]
-            fRowTimeUs = 0.0f;
+            rowTimeUs.Clear();
 
-        if (bShown && r < nRowCapacity)
+        if (bShown && rows.r < nRowCapacity)
         {
-            if (nTriggerRow == -1 && i >= nTrigger) [[unlikely]]
-                TriggerTests(sink, nRowCapacity, i, nTrigger, s, dRowTime, r, nTriggerRow);
+            if (rows.nTriggerRow == -1 && i >= nTrigger) [[unlikely]]
+                rows = TriggerTests(sink, nRowCapacity, i, nTrigger, s, dRowTime, rows);
+            const uint32_t r = rows.r;
             if (r < nRowCapacity)
             {
-                dRowTime += fRowTimeUs / 1000.0;
+                dRowTime += rowTimeUs.Millis(millis);
                 std::string& strText = sink.pstrText[r];
                 SetWordRowText(strText, GetAnalysisText(c.eAnalysis), anAnalysisLength[c.eAnalysis],
                                sink.pstrNote[i - s]);
@@ -719,27 +777,31 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                                           nSlaveType,
                                           c.bNoResponse,
                                           c.bNoRequest,
-                                          TruncateToU32(fRowTimeUs),
+                                          rowTimeUs.WholeUs(),
                                           i - s};
                 sink.pdTime[r] = dRowTime;
-                fRowTimeUs = 0.0f;
-                ++r;
+                rowTimeUs.Clear();
+                rows.r = r + 1;
             }
         }
 
         if (i + 1 == nCount) [[unlikely]]
-            TriggerTests(sink, nRowCapacity, nCount, nTrigger, s, dRowTime, r, nTriggerRow);
+            rows = TriggerTests(sink, nRowCapacity, nCount, nTrigger, s, dRowTime, rows);
 
-        if (nGotoPosition >= 0 && r > 0 && static_cast<int64_t>(sink.pRows[r - 1].nPosition) <= nGotoPosition)
-            nGotoRow = r - 1;
+        // The rows change only here, so the go-to row is looked for here.
+        if (nGotoPosition >= 0 && rows.r > 0 &&
+            static_cast<int64_t>(sink.pRows[rows.r - 1].nPosition) <= nGotoPosition)
+            nGotoRow = rows.r - 1;
+        ++i;
     }
 
     // What the words did not reach keeps no time from an earlier rebuild.
+    const uint32_t r = rows.r;
     std::fill(pdFrameTime + nCount, data.m_adFrameTime.end(), 0.0);
     std::fill(sink.pdTime + r, data.m_adRowTime.end(), 0.0);
 
-    state.m_nTriggerRow = nTriggerRow;
-    state.m_fRowTimeUs = fRowTimeUs;
+    state.m_nTriggerRow = rows.nTriggerRow;
+    state.m_fRowTimeUs = rowTimeUs.Value();
     data.m_nTraceRowCount = r;
     if (nGotoRow >= static_cast<int64_t>(r))
         nGotoRow = static_cast<int64_t>(r) - 1;
