@@ -380,6 +380,9 @@ class CRowDecoder
         SOwnTime own;              // duration of the word's own telegrams
     };
 
+    CRowDecoder(const CRowDecoder&) = delete; // the class entries point into the decoder
+    CRowDecoder& operator=(const CRowDecoder&) = delete;
+
     explicit CRowDecoder(const SViewFilter& vf)
     {
         // The request kinds of the tables: the first decodes the bits, the

@@ -437,11 +437,9 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
 
     // Words: four hexadecimal bytes a line. The lines as the writer makes
     // them are read in one step; any other line goes through the general
-    // line and field reading, which takes what the formatted input of the
-    // format takes.
-    // The words go straight into a buffer of the most the file can hold (a
-    // frame line takes at least eight characters) and one more to read a
-    // line into, cut to what was read at the end.
+    // line and field reading. The words go straight into a buffer of the
+    // most the file can hold (a frame line takes at least eight characters)
+    // and one more to read a line into, cut to what was read at the end.
     out.words.resize(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1) + 1);
     SRawTraceWord* pWords = out.words.data();
     size_t nWords = 0;
