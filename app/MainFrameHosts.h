@@ -22,12 +22,15 @@ public:
     void CloseSafetyMonitor() override;
     void CloseProtocolWindow() override;
     void SetGotoPosition(int64_t nPosition) override;
+    void ShowTraceWindow(bool bActivate) override;
     void AddRecentTrace(const std::string& strPath) override;
     void RemoveRecentTrace(const std::string& strPath) override;
     void WriteRecentTraceList() override;
+    int64_t GetGotoPosition() override;
+    void SaveTraceAs() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
-    // Test protocol.
+    // Test protocol (SaveDataAs for the statistics too).
     bool FileDialog(const SFileDialogRequest& request, std::string& strPath) override;
     void ShowProtocolWindow() override;
     void OnOfflineStatistics() override;

@@ -1,9 +1,10 @@
 // Moving the live statistics of the data store into the statistics record
 // and back, clearing them, and formatting the measuring time.
-#include "store/MainFrameData.h"
 #include "base/StringTable.h"
+#include "store/MainFrameData.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace
@@ -122,6 +123,8 @@ void CMainFrameData::RestoreStatisticsRecord()
 
 void CMainFrameData::ClearStatistics()
 {
+    // No analyser's counters are held any more.
+    m_strStatisticsAnalyser.clear();
     m_nMeasuringTime = 0;
     m_nRunStartTime = 0;
     m_nStatOpenTime = 0;
@@ -142,6 +145,28 @@ void CMainFrameData::ClearStatistics()
     m_nDatapresentOnce = 0;
     m_nDataexchangeSeen = 0;
     m_nDatapresentHeld = 0;
+    // What the pages show goes with it, so no page shows counts of before.
+    m_nDatapresentDisp = 0;
+    m_nDatapresentOnceDisp = 0;
+    m_nDataexchangeDisp = 0;
+    m_nDataexchangeOnceDisp = 0;
+    m_nDatapresentHeldDisp = 0;
+    std::memset(m_aszSlaveCode, 0, sizeof m_aszSlaveCode);
+    m_nSnokDisp = 0;
+    m_fCycleTimeDisp = 0.0f;
+    m_fUasiDisp = 0.0f;
+    for (std::string& str : m_astrSlaveConfig)
+        str.clear();
+    ZeroArray(m_anDifFlagExtDisp);
+    ZeroArray(m_anDifFlagDisp);
+    ZeroArray(m_anOldMReqDisp);
+    ZeroArray(m_anErrorDisp);
+    ZeroArray(m_anInheritedError1xDisp);
+    ZeroArray(m_anInheritedError2xDisp);
+    ZeroArray(m_anInheritedError3xDisp);
+    ZeroArray(m_anInheritedError4xDisp);
+    ZeroArray(m_anInheritedError5xDisp);
+    ZeroArray(m_anInheritedError6xDisp);
     ZeroArray(m_anError);
     ZeroArray(m_anOldMReq);
     ZeroArray(m_anGoodAnswers);
@@ -156,6 +181,9 @@ void CMainFrameData::ClearStatistics()
     ZeroArray(m_anInheritedError5x);
     ZeroArray(m_anInheritedError6x);
     m_nSnok = 0;
+    // The main timer derives the error levels from the rates: rates of before
+    // the Clear would raise the levels it has just lowered.
+    ZeroArray(m_adErrorRate);
     m_nStatOpenTime = 0;
     m_nRunStartTime = 0;
     m_nStartTime = 0;

@@ -8,6 +8,9 @@ class IStatisticsHost
 {
 public:
     virtual ~IStatisticsHost() = default;
+    // The combined Save As with an empty name (the user chooses where); true
+    // only when the chosen file was written.
+    virtual bool SaveDataAs() { return false; }
 };
 
 // The registered host, or one that does nothing.

@@ -1,6 +1,8 @@
-#include "store/MainFrameData.h"
 #include "base/StringTable.h"
+#include "store/MainFrameData.h"
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -208,18 +210,35 @@ TEST_F(StatisticRecordTest, RestoreTakesTheTotalsFromTheSecondCopies)
     EXPECT_EQ(d.m_astrSlaveConfig[4], std::string(100, 'c'));
 }
 
-TEST_F(StatisticRecordTest, ClearEmptiesTheCountersAndKeepsTheRest)
+TEST_F(StatisticRecordTest, ClearEmptiesTheStatisticsAndKeepsTheRest)
 {
     FillLive();
     CMainFrameData& d = *m_pData;
+    d.m_strStatisticsAnalyser = "2.20 1001";
+    d.m_nDatapresentOnceDisp = 0xAAAA;
+    d.m_nDataexchangeOnceDisp = 0xBBBB;
+    d.m_nSnokDisp = 5;
+    d.m_fCycleTimeDisp = 4.5f;
+    d.m_fUasiDisp = 29.0f;
+    for (int i = 0; i < 64; ++i)
+    {
+        std::snprintf(d.m_aszSlaveCode[i], sizeof d.m_aszSlaveCode[i], "7F%02d", i % 100);
+        d.m_anDifFlagExtDisp[i] = 2;
+        d.m_anOldMReqDisp[i] = d.m_anErrorDisp[i] = 77;
+        d.m_anInheritedError1xDisp[i] = d.m_anInheritedError6xDisp[i] = 66;
+    }
+    d.m_abDetectedSlaves[5] = d.m_abConfigSlaves[96] = 1;
+    d.m_bStatisticsHold = 1;
+    d.m_nHoldTime = 5;
     d.StoreStatisticsRecord();
     const SStatisticRecord kept = d.m_StatisticRecord;
     d.ClearStatistics();
 
+    EXPECT_EQ(d.m_strStatisticsAnalyser, "");
     EXPECT_EQ(d.m_nMeasuringTime, 0);
     EXPECT_EQ(d.m_nRunStartTime, 0);
     EXPECT_EQ(d.m_nStatOpenTime, 0);
-    EXPECT_EQ(d.m_nStartTime, 0);
+    EXPECT_EQ(d.m_nStartTime, 0) << "no measurement is started here";
     EXPECT_EQ(d.m_nCycleRefCount, 0u);
     EXPECT_EQ(d.m_bCycleTimeOK, 1u);
     EXPECT_EQ(d.m_bUasiOK, 1u);
@@ -227,34 +246,42 @@ TEST_F(StatisticRecordTest, ClearEmptiesTheCountersAndKeepsTheRest)
     EXPECT_EQ(d.m_fUasiMax, 0.0f);
     EXPECT_EQ(d.m_nLastPollTick, 0u);
     EXPECT_EQ(d.m_bCycleTimeBase, 0);
-    for (uint64_t list : {d.m_nDataexchange, d.m_nDatapresent, d.m_nDataexchangeOnce, d.m_nDatapresentOnce,
-                          d.m_nDataexchangeSeen, d.m_nDatapresentHeld})
+    for (uint64_t list :
+         {d.m_nDataexchange, d.m_nDatapresent, d.m_nDataexchangeOnce, d.m_nDatapresentOnce,
+          d.m_nDataexchangeSeen, d.m_nDatapresentHeld, d.m_nDatapresentDisp, d.m_nDatapresentOnceDisp,
+          d.m_nDataexchangeDisp, d.m_nDataexchangeOnceDisp, d.m_nDatapresentHeldDisp})
         EXPECT_EQ(list, 0u);
     EXPECT_EQ(d.m_nSnok, 0u);
+    EXPECT_EQ(d.m_nSnokDisp, 0u);
+    EXPECT_EQ(d.m_fCycleTimeDisp, 0.0f);
+    EXPECT_EQ(d.m_fUasiDisp, 0.0f);
     for (int i = 0; i < 64; ++i)
     {
         for (uint64_t v : {d.m_anError[i], d.m_anOldMReq[i], d.m_anGoodAnswers[i], d.m_anInheritedError1x[i],
                            d.m_anInheritedError2x[i], d.m_anInheritedError3x[i], d.m_anInheritedError4x[i],
                            d.m_anInheritedError5x[i], d.m_anInheritedError6x[i], d.m_anLastReq[i],
-                           d.m_anLastAnswers[i], d.m_anLast6x[i]})
+                           d.m_anLastAnswers[i], d.m_anLast6x[i], d.m_anOldMReqDisp[i], d.m_anErrorDisp[i],
+                           d.m_anInheritedError1xDisp[i], d.m_anInheritedError6xDisp[i]})
             ASSERT_EQ(v, 0u) << "entry " << i;
-        for (uint32_t v :
-             {d.m_anDifFlag[i], d.m_anDifFlagHold[i], d.m_anDifFlagExt[i], d.m_anDifFlagExtHold[i]})
+        for (uint32_t v : {d.m_anDifFlag[i], d.m_anDifFlagHold[i], d.m_anDifFlagExt[i],
+                           d.m_anDifFlagExtHold[i], d.m_anDifFlagDisp[i], d.m_anDifFlagExtDisp[i]})
             ASSERT_EQ(v, 0u) << "entry " << i;
+        ASSERT_EQ(d.m_adErrorRate[i], 0.0) << "entry " << i << ": the main timer would raise the level again";
+        ASSERT_EQ(d.m_astrSlaveConfig[i], "") << "entry " << i;
+        ASSERT_EQ(d.m_aszSlaveCode[i][0], 0) << "entry " << i;
     }
 
-    // Left alone: the stop time, the last readings, the rates, the display
-    // copies, the texts, the data-bits answer and both records.
+    // Left alone: the stop time, the last readings, the advanced texts, the
+    // data-bits answer, the detected slaves, hold and hold time, both records.
     EXPECT_EQ(d.m_nStopTime, 1700003725);
     EXPECT_EQ(d.m_fUasi, 29.5f);
     EXPECT_EQ(d.m_fCycleTime, 5.125f);
-    EXPECT_EQ(d.m_adErrorRate[7], 0.5);
-    EXPECT_EQ(d.m_nDatapresentDisp, 0x9999u);
-    EXPECT_EQ(d.m_nDataexchangeDisp, 0x8888u);
-    EXPECT_EQ(d.m_nDatapresentHeldDisp, 0x7777u);
-    EXPECT_EQ(d.m_anDifFlagDisp[1], 0u + (1 + 2) % 3);
-    EXPECT_EQ(d.m_astrSlaveConfig[3], "A3F-");
+    EXPECT_EQ(d.m_astrSlaveAdv[1], "2000");
     EXPECT_EQ(d.m_abSlaveDataReply[5], 0x45);
+    EXPECT_EQ(d.m_abDetectedSlaves[5], 1);
+    EXPECT_EQ(d.m_abConfigSlaves[96], 1);
+    EXPECT_EQ(d.m_bStatisticsHold, 1);
+    EXPECT_EQ(d.m_nHoldTime, 5u);
     EXPECT_EQ(std::memcmp(&d.m_StatisticRecord, &kept, sizeof kept), 0);
 }
 

@@ -215,6 +215,38 @@ std::optional<std::vector<uint8_t>> AnalyserSim::DefaultAnswer(const Request& re
         m.tables[request.opcode] = in;
         return std::vector<uint8_t>{m.ackByte};
     }
+    if (m.bus)
+    {
+        BusModel& bus = *m.bus;
+        switch (request.opcode)
+        {
+        case op::READ_SLAVE_CONFIG:
+        case op::READ_DIGITAL_DATA:
+        case op::READ_STATISTICS:
+        case op::READ_STATISTICS_EXT:
+        case op::READ_CONSECUTIVE_ERRORS:
+            if (bus.realTime)
+                bus.CatchUp();
+            break;
+        default:
+            break;
+        }
+        switch (request.opcode)
+        {
+        case op::READ_SLAVE_CONFIG:
+            return bus.ConfigPayload();
+        case op::READ_DIGITAL_DATA:
+            return bus.DigitalPayload();
+        case op::READ_STATISTICS:
+            return bus.StatisticsPayload(false);
+        case op::READ_STATISTICS_EXT:
+            return bus.StatisticsPayload(true);
+        case op::READ_CONSECUTIVE_ERRORS:
+            return bus.ConsecutivePayload();
+        default:
+            break;
+        }
+    }
     auto it = m.payloads.find(request.opcode);
     return Sized(it == m.payloads.end() ? std::vector<uint8_t>{} : it->second, *len);
 }

@@ -7,6 +7,8 @@
 // It knows the protocol on its own (opcodes, answer lengths, field offsets)
 // rather than through the program's tables, so a wrong table in the program
 // shows up as a failing exchange.
+#include "sim/BusModel.h"
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -103,6 +105,9 @@ struct Model
     // Answer payloads of the read commands (configuration, statistics, data);
     // missing or short ones are filled with zeros to the answer's length.
     std::map<uint8_t, std::vector<uint8_t>> payloads;
+    // When set, the configuration, digital data and statistics reads
+    // (commands 0, 1, 2, 37, 38) answer from this bus instead.
+    std::optional<BusModel> bus;
 
     // Opcodes the analyser refuses: their answer carries opcode byte 0.
     std::set<uint8_t> refused;

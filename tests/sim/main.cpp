@@ -3,6 +3,7 @@
 #include "link/DevCommands.h"
 #include "sim/AnalyserSim.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,10 @@ void Usage()
         "  --io-data          start in I/O data mode\n"
         "  --trace-state N    trace state of the status answer (0..3, 255)\n"
         "  --frames N         hold N recorded trace frames\n"
+        "  --slaves N         a bus of single slaves at addresses 1..N in data exchange\n"
+        "  --pairs N          a bus of A/B slave pairs at addresses 1..N\n"
+        "  --faulty E:N:R     slave entry E (B slaves 33..63) fails every N-th poll in runs of R\n"
+        "  --volts V          supply voltage of the bus (default 29.5)\n"
         "  --quiet            do not print each request");
 }
 
@@ -100,6 +105,37 @@ int main(int argc, char** argv)
             model.traceState = static_cast<uint8_t>(std::strtoul(next().c_str(), nullptr, 10));
         else if (a == "--frames")
             model.traceFrames = MakeFrames(static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10)));
+        else if (a == "--slaves" || a == "--pairs")
+        {
+            if (!model.bus)
+                model.bus.emplace();
+            const unsigned n =
+                std::min(31u, static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10)));
+            for (unsigned address = 1; address <= n; ++address)
+                if (a == "--slaves")
+                    model.bus->AddSingle(address);
+                else
+                    model.bus->AddPair(address);
+        }
+        else if (a == "--faulty")
+        {
+            unsigned e = 0, every = 0, run = 1;
+            if (std::sscanf(next().c_str(), "%u:%u:%u", &e, &every, &run) < 2 || e >= 64)
+            {
+                std::fprintf(stderr, "analyser-sim: --faulty needs ENTRY:EVERY[:RUN]\n");
+                return 2;
+            }
+            if (!model.bus)
+                model.bus.emplace();
+            model.bus->slaves[e].faultEvery = every;
+            model.bus->slaves[e].runLength = run;
+        }
+        else if (a == "--volts")
+        {
+            if (!model.bus)
+                model.bus.emplace();
+            model.bus->supplyVolts = std::strtod(next().c_str(), nullptr);
+        }
         else if (a == "--quiet")
             bQuiet = true;
         else

@@ -1,0 +1,104 @@
+#pragma once
+// The acquisition of the extended statistics (analysers of firmware level 1
+// and above): a step machine that sends one analyser command per step, for
+// the statistics window's timer to call once per tick, and the one Clear of
+// the statistics. A cycle reads the configuration, the digital data with the
+// analyser's identity, the consecutive errors and the extended statistics,
+// evaluates them into the live statistics and reports new data; it takes at
+// least ten steps. The object holds what the window and its first page keep
+// for the machine (answer buffers, flags, state, rate meter) and is driven
+// without any window: tests call Step against the simulated analyser.
+#include "statistics/StatisticsClock.h"
+#include "statistics/StatisticsEvaluation.h"
+#include "statistics/StatisticsMeters.h"
+
+#include <cstdint>
+
+class CMainFrameData;
+
+// Results of a step.
+constexpr uint32_t STAT_STEP_NONE = 0;      // nothing new
+constexpr uint32_t STAT_STEP_NEW_DATA = 1;  // a cycle was evaluated, offline, or a Clear runs: refresh
+constexpr uint32_t STAT_STEP_ENDED = 3;     // the acquisition has ended
+constexpr uint32_t STAT_STEP_NO_ANSWER = 4; // the analyser did not answer the status request
+
+// States of the machine (m_nStatState).
+constexpr uint32_t STAT_STATE_RESET = 0;        // driver reset
+constexpr uint32_t STAT_STATE_STATUS = 1;       // status request
+constexpr uint32_t STAT_STATE_START = 3;        // start of the statistics mode, when it is off
+constexpr uint32_t STAT_STATE_EVALUATE = 6;     // evaluation of the cycle
+constexpr uint32_t STAT_STATE_REFUSED = 8;      // the analyser refused the statistics mode (final)
+constexpr uint32_t STAT_STATE_COMPLETE = 9;     // the cycle is complete
+constexpr uint32_t STAT_STATE_LINK_FAILED = 10; // the link failed (final)
+constexpr uint32_t STAT_STATE_CONFIG = 12;      // configuration read
+constexpr uint32_t STAT_STATE_DATA = 13;        // digital data read and identity check
+constexpr uint32_t STAT_STATE_EXTENDED = 18;    // extended statistics read
+constexpr uint32_t STAT_STATE_CONSECUTIVE = 19; // consecutive-error read
+
+// String of the question when another analyser answers.
+constexpr unsigned IDS_ANALYSER_EXCHANGED = 40235;
+
+class CStatisticsAcquisition
+{
+  public:
+    // Every entry starts marked as unsettled, the previous data-exchange list
+    // is the store's, and the counts kept for the next evaluation are empty.
+    explicit CStatisticsAcquisition(CMainFrameData& data, SStatisticsClock clock = {});
+    virtual ~CStatisticsAcquisition() = default;
+    CStatisticsAcquisition(const CStatisticsAcquisition&) = delete;
+    CStatisticsAcquisition& operator=(const CStatisticsAcquisition&) = delete;
+
+    // One step of the machine: at most one analyser command is started or
+    // completed. Returns a STAT_STEP_ value.
+    uint32_t StepStatisticsExt();
+    // Throws the live statistics away and starts a new measurement now; the
+    // acquisition restarts at the status request. A Clear asked for while one
+    // runs is dropped.
+    void OnClearStatistics();
+    // State 6 on the answers in the buffers: the evaluation, then the
+    // statistics kept before a file was loaded come back, then the display
+    // copies unless on hold.
+    void EvaluateCycle();
+
+    // Of the statistics window.
+    CRateMeter m_RateMeter;
+    uint8_t m_bClearing = 0;
+    uint8_t m_bOffline = 0;
+    uint8_t m_bTimedRun = 0;
+    uint8_t m_bClearOnFirstConfig = 0;
+    uint8_t m_bStatModeOn = 0;
+    uint8_t m_abStatExtReply[STAT_EXT_REPLY_SIZE] = {};
+    uint8_t m_abConsecReply[CONSEC_REPLY_SIZE] = {};
+    uint8_t m_abSlaveConfigReply[SLAVE_CONFIG_REPLY_SIZE] = {};
+    uint8_t m_abStatReply[STAT_REPLY_SIZE] = {};
+    uint8_t m_abStatStatusReply[STAT_STATUS_REPLY_SIZE] = {};
+    // Of its first page.
+    uint32_t m_nStatState = STAT_STATE_STATUS;
+    uint8_t m_abModeReply[STAT_MODE_REPLY_SIZE] = {};
+    uint8_t m_bCloseRequest = 0;
+    uint32_t m_nLastPollResult = 0;
+    SStatEvaluationState m_Evaluation;
+
+    SStatisticsClock m_Clock;
+
+  private:
+    uint32_t StepStatus();
+    uint32_t StepStart();
+    uint32_t StepRead(uint8_t nCommand, uint8_t* pBuffer, std::size_t nBufferSize, uint32_t nLen,
+                      uint32_t nNextState);
+    uint32_t CheckIdentity();
+    // A pending result: counted; past the limit the exchange is abandoned and
+    // the machine goes to nState.
+    void CountPending(unsigned nLimit, uint32_t nState);
+    // Leaves the current exchange for nState: the counter and the driver start over.
+    void Abandon(uint32_t nState);
+    bool CountError(bool bCount, unsigned nLimit);
+    uint32_t BaudRate() const;
+    uint8_t ComPort() const;
+
+    CMainFrameData& m_data;
+};
+
+// The tick of the last consecutive-error answer; for tests.
+uint32_t StatisticsExtPollTick();
+void ResetStatisticsAcquisitionForTests();

@@ -1,0 +1,498 @@
+// The extended acquisition and the Clear against the simulated analyser and
+// its bus, through the real serial layer and driver, one step per tick as the
+// statistics window's timer calls them. The clocks are the test's: ticks move
+// with the bus cycles the test runs, and the waits are recorded, not slept.
+#include "app/MainTimer.h"
+#include "base/MessageBox.h"
+#include "base/StringTable.h"
+#include "link/ComPort.h"
+#include "link/DevExecute.h"
+#include "sim/AnalyserSim.h"
+#include "statistics/StatisticsAcquisition.h"
+#include "statistics/StatisticsHost.h"
+#include "store/MainFrameData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint8_t F0 = sim::op::READ_SLAVE_CONFIG;
+constexpr uint8_t F2 = sim::op::READ_DIGITAL_DATA;
+constexpr uint8_t F5 = sim::op::GET_STATUS;
+constexpr uint8_t F6 = sim::op::GET_IDENTITY;
+constexpr uint8_t F8 = sim::op::SET_MODE;
+constexpr uint8_t C0 = sim::op::READ_STATISTICS_EXT;
+constexpr uint8_t C1 = sim::op::READ_CONSECUTIVE_ERRORS;
+const std::vector<uint8_t> CYCLE = {F0, F2, F6, C1, C0};
+
+int g_nPortBoxes = 0;
+int CountPortBox(const char*, const char*, unsigned)
+{
+    ++g_nPortBoxes;
+    return 1;
+}
+
+struct SSaveHost : IStatisticsHost
+{
+    int nSaves = 0;
+    bool SaveDataAs() override
+    {
+        ++nSaves;
+        return true;
+    }
+};
+
+class AcquisitionSim : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
+        DevResetForTests();
+        ComResetForTests();
+        DevSetMessageHandler(&CountPortBox);
+        g_nPortBoxes = 0;
+        ResetStatisticsAcquisitionForTests();
+        CMainFrameData::CountRetry(false, 10);
+        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
+        pf::MessageBoxScript::Begin();
+
+        analyser.withModel(
+            [](sim::Model& m)
+            {
+                m.statisticsRunning = true;
+                m.bus.emplace();
+                m.bus->realTime = false;
+            });
+        d = std::make_unique<CMainFrameData>();
+        d->SetComPort(1);
+        d->m_bConnected = 1;
+        d->m_nFirmwareLevel = 2;
+        SStatisticsClock clock;
+        clock.fnTickCount = [this] { return nTick; };
+        clock.fnTimeNow = [this] { return nNow; };
+        clock.fnSleep = [this](uint32_t ms) { sleeps.push_back(ms); };
+        acq = std::make_unique<CStatisticsAcquisition>(*d, clock);
+        // As the window's first page does when it is shown.
+        acq->m_nStatState = STAT_STATE_RESET;
+    }
+    void TearDown() override
+    {
+        SetStatisticsHost(nullptr);
+        pf::MessageBoxScript::End();
+        acq.reset();
+        DevResetForTests();
+        ComResetForTests();
+        unsetenv("KORVANE_COM1");
+    }
+
+    template <class F> void Bus(F&& f)
+    {
+        analyser.withModel([&](sim::Model& m) { f(*m.bus); });
+    }
+    // Runs n bus cycles and moves the tick by their time.
+    void Advance(uint64_t nCycles)
+    {
+        double dMs = 0;
+        Bus(
+            [&](sim::BusModel& b)
+            {
+                b.RunCycles(nCycles);
+                dMs = static_cast<double>(nCycles) * b.CycleTime();
+            });
+        nTick += static_cast<uint32_t>(std::lround(dMs));
+    }
+    uint32_t Step() { return acq->StepStatisticsExt(); }
+    // Steps until one reports new data: the results in order (empty when
+    // none came within nMax steps).
+    std::vector<uint32_t> RunCycle(int nMax = 30)
+    {
+        std::vector<uint32_t> results;
+        for (int i = 0; i < nMax; ++i)
+        {
+            results.push_back(Step());
+            if (results.back() == STAT_STEP_NEW_DATA)
+                return results;
+        }
+        return {};
+    }
+    // The opcodes received since the last call.
+    std::vector<uint8_t> Opcodes()
+    {
+        std::vector<uint8_t> v;
+        for (const sim::Request& r : analyser.requests())
+            v.push_back(r.opcode);
+        analyser.clearLog();
+        return v;
+    }
+
+    sim::AnalyserSim analyser;
+    std::unique_ptr<CMainFrameData> d;
+    std::unique_ptr<CStatisticsAcquisition> acq;
+    uint32_t nTick = 50000;
+    int32_t nNow = 1'700'000'000;
+    std::vector<uint32_t> sleeps;
+};
+
+std::vector<uint32_t> NewDataOnTenth()
+{
+    std::vector<uint32_t> v(10, STAT_STEP_NONE);
+    v.back() = STAT_STEP_NEW_DATA;
+    return v;
+}
+
+// ------------------------------------------------------------ a running bus
+
+TEST_F(AcquisitionSim, TenStepsPerCycleInTheirOrderAndTheBusInTheStatistics)
+{
+    Bus(
+        [](sim::BusModel& b)
+        {
+            for (unsigned a = 1; a <= 12; ++a)
+                b.AddSingle(a);
+            b.slaves[11].faultEvery = 10; // a faulty telegram in every tenth poll
+            b.slaves[12].faultEvery = 100;
+            b.slaves[12].runLength = 4;
+        });
+    Advance(1000);
+    // Driver reset, status (the mode runs: no start, no wait), then the cycle.
+    EXPECT_EQ(Step(), STAT_STEP_NONE);
+    EXPECT_EQ(Opcodes(), std::vector<uint8_t>{});
+    std::vector<uint32_t> results = RunCycle();
+    EXPECT_EQ(results.size(), 3u + 10u);
+    EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{F5, F0, F2, F6, C1, C0}));
+    EXPECT_TRUE(sleeps.empty());
+    for (int nCycle = 0; nCycle < 3; ++nCycle)
+    {
+        Advance(1000);
+        EXPECT_EQ(RunCycle(), NewDataOnTenth()) << "cycle " << nCycle;
+        EXPECT_EQ(Opcodes(), CYCLE) << "cycle " << nCycle;
+    }
+    for (const sim::Request& r : analyser.requests())
+        if (r.opcode == C0 || r.opcode == C1)
+        {
+            EXPECT_EQ(r.payload, std::vector<uint8_t>{1});
+        }
+
+    // 4000 bus cycles; slave 11 repeats one telegram in ten, slave 12 four in
+    // a hundred, in runs of four.
+    EXPECT_EQ(d->m_anOldMReq[1], 4000u);
+    EXPECT_EQ(d->m_anGoodAnswers[1], 4000u);
+    EXPECT_EQ(d->m_anOldMReq[11], 4400u);
+    EXPECT_EQ(d->m_anError[11], 400u);
+    EXPECT_EQ(d->m_anInheritedError1x[11], 400u);
+    EXPECT_EQ(d->m_anInheritedError4x[12], 40u);
+    EXPECT_EQ(d->m_anInheritedError1x[12], 0u);
+    EXPECT_EQ(d->m_nCycleRefCount, 1000u);
+    EXPECT_FLOAT_EQ(d->m_adErrorRate[1], 0.0f);
+    EXPECT_FLOAT_EQ(d->m_adErrorRate[11], 10.0f);
+    EXPECT_FLOAT_EQ(d->m_adErrorRate[12], 4.0f);
+    // 13 polls of 0.154 ms make a cycle.
+    EXPECT_FLOAT_EQ(d->m_fCycleTime, 2.0f);
+    uint64_t nList = 0;
+    for (unsigned a = 1; a <= 12; ++a)
+        nList |= uint64_t{1} << a;
+    EXPECT_EQ(d->m_nDataexchange, nList);
+    EXPECT_EQ(d->m_nDatapresentOnce, nList);
+    EXPECT_NEAR(d->m_fUasi, 29.5f, 0.1f);
+    EXPECT_EQ(d->m_bUasiOK, 1u);
+    EXPECT_EQ(d->m_strStatisticsAnalyser, "2.20 1001");
+    // The pages' copies follow every cycle while not on hold.
+    EXPECT_EQ(d->m_anOldMReqDisp[11], 4400u);
+    EXPECT_EQ(d->m_nDataexchangeDisp, nList);
+    EXPECT_FLOAT_EQ(d->m_fCycleTimeDisp, 2.0f);
+}
+
+TEST_F(AcquisitionSim, CountersThatWrapBetweenTwoReadsGiveTheirInterval)
+{
+    Bus(
+        [](sim::BusModel& b)
+        {
+            for (unsigned a = 1; a <= 6; ++a)
+                b.AddSingle(a);
+            b.PresetCounters(0xFFFF'FE00u);
+        });
+    Advance(400);
+    ASSERT_FALSE(RunCycle().empty());
+    Advance(400); // the analyser's request counters pass 2^32 here
+    ASSERT_FALSE(RunCycle().empty());
+    Advance(400);
+    ASSERT_FALSE(RunCycle().empty());
+    EXPECT_EQ(d->m_anOldMReq[3], 1200u);
+    EXPECT_EQ(d->m_anGoodAnswers[3], 1200u);
+    EXPECT_EQ(d->m_anError[3], 0u);
+    EXPECT_EQ(d->m_adErrorRate[3], 0.0);
+}
+
+// ------------------------------------------------------------ start-up
+
+TEST_F(AcquisitionSim, StartsTheStatisticsModeAndWaitsForIt)
+{
+    struct Case
+    {
+        int32_t nMeasuringTime;
+        int32_t nStartTime; // expected
+    } cases[] = {{0, 1'700'000'000}, {120, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nMeasuringTime);
+        analyser.withModel([](sim::Model& m) { m.statisticsRunning = false; });
+        sleeps.clear();
+        d->m_nMeasuringTime = c.nMeasuringTime;
+        d->m_nStartTime = 5;
+        acq->m_nStatState = STAT_STATE_RESET;
+        Opcodes();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Step(), STAT_STEP_NONE);
+        EXPECT_EQ(acq->m_nStatState, STAT_STATE_CONFIG);
+        const std::vector<sim::Request> requests = analyser.requests();
+        ASSERT_EQ(Opcodes(), (std::vector<uint8_t>{F5, F8}));
+        EXPECT_EQ(requests[1].payload[0], sim::MODE_STATISTICS);
+        EXPECT_EQ(sleeps, std::vector<uint32_t>{2000});
+        EXPECT_EQ(acq->m_bStatModeOn, 1);
+        EXPECT_EQ(d->m_nStartTime, c.nStartTime);
+        EXPECT_TRUE(analyser.model().statisticsRunning);
+        EXPECT_EQ(RunCycle(), NewDataOnTenth());
+    }
+}
+
+TEST_F(AcquisitionSim, ARefusedStartEndsTheAcquisition)
+{
+    analyser.withModel([](sim::Model& m) { m.statisticsRunning = false; });
+    analyser.setRefused(F8);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Step(), STAT_STEP_NONE);
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_REFUSED);
+    EXPECT_EQ(Step(), STAT_STEP_ENDED);
+    EXPECT_EQ(Step(), STAT_STEP_ENDED);
+    EXPECT_EQ(acq->m_bCloseRequest, 1);
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{F5, F8}));
+}
+
+TEST_F(AcquisitionSim, APortThatCannotBeOpenedEndsTheAcquisition)
+{
+    setenv("KORVANE_COM1", "/dev/korvane-no-such-port", 1);
+    EXPECT_EQ(Step(), STAT_STEP_NONE);
+    EXPECT_EQ(Step(), STAT_STEP_NONE);
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_LINK_FAILED);
+    EXPECT_EQ(Step(), STAT_STEP_ENDED);
+    EXPECT_EQ(acq->m_bCloseRequest, 1);
+    EXPECT_EQ(g_nPortBoxes, 1) << "the driver's own message";
+}
+
+TEST_F(AcquisitionSim, NothingIsSentWhileTheLinkIsNotConfigured)
+{
+    bool bConfigured = false;
+    d->m_fnIsLinkConfigured = [&] { return bConfigured; };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Step(), STAT_STEP_NONE);
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_STATUS);
+    EXPECT_EQ(d->m_bPortReady, 0u);
+    EXPECT_EQ(Opcodes(), std::vector<uint8_t>{});
+    bConfigured = true;
+    EXPECT_EQ(RunCycle().size(), 13u);
+    EXPECT_EQ(d->m_bPortReady, 1u);
+}
+
+// ------------------------------------------------------------ silence
+
+TEST_F(AcquisitionSim, ASilentAnalyserRestartsFromTheDriverReset)
+{
+    analyser.injectFault(sim::Fault::Silence);
+    Step(); // the driver reset
+    for (int i = 0; i < 11; ++i)
+    {
+        EXPECT_EQ(acq->m_nStatState, STAT_STATE_STATUS) << "pending result " << i;
+        EXPECT_EQ(Step(), STAT_STEP_NONE);
+    }
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_RESET) << "eleven pending results in a row";
+    for (uint8_t op : Opcodes())
+        EXPECT_EQ(op, F5);
+    // The analyser comes back: the abandoned exchange leaves nothing behind.
+    analyser.clearFaults();
+    EXPECT_EQ(RunCycle(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{F5, F0, F2, F6, C1, C0}));
+}
+
+TEST_F(AcquisitionSim, AReadWithoutAnswerRestartsTheCycleAtTheStatusRequest)
+{
+    ASSERT_FALSE(RunCycle().empty());
+    Opcodes();
+    analyser.injectFault(sim::Fault::Silence, -1, F0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Step(), STAT_STEP_NONE);
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_STATUS) << "four pending results in a row";
+    analyser.clearFaults();
+    EXPECT_EQ(RunCycle().size(), 13u);
+    EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{F0, F5, F0, F2, F6, C1, C0}));
+}
+
+TEST_F(AcquisitionSim, AFailedIdentityReadKeepsTheAnalyser)
+{
+    ASSERT_FALSE(RunCycle().empty());
+    EXPECT_EQ(d->m_strStatisticsAnalyser, "2.20 1001");
+    analyser.injectFault(sim::Fault::Silence, -1, F6);
+    EXPECT_EQ(RunCycle(), NewDataOnTenth()) << "the cycle goes on without the identity";
+    EXPECT_EQ(d->m_strStatisticsAnalyser, "2.20 1001");
+    analyser.clearFaults();
+    EXPECT_EQ(RunCycle(), NewDataOnTenth());
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
+
+// ------------------------------------------------------------ another analyser
+
+TEST_F(AcquisitionSim, AnExchangedAnalyserAsksOnceClearsAndIsTakenNextCycle)
+{
+    for (int nAnswer : {pf::IDYES, pf::IDNO})
+    {
+        SCOPED_TRACE(nAnswer);
+        SSaveHost host;
+        SetStatisticsHost(&host);
+        pf::MessageBoxScript::End();
+        pf::MessageBoxScript::Begin({nAnswer});
+        Bus([](sim::BusModel& b) { b.AddSingle(4); });
+        acq->m_nStatState = STAT_STATE_RESET;
+        d->m_strStatisticsAnalyser.clear();
+        analyser.setIdentity(sim::Identity{});
+        Advance(500);
+        ASSERT_FALSE(RunCycle().empty());
+        Advance(500);
+        ASSERT_FALSE(RunCycle().empty());
+        EXPECT_GT(d->m_anOldMReq[4], 0u);
+        EXPECT_EQ(d->m_strStatisticsAnalyser, "2.20 1001");
+        Opcodes();
+
+        // Another analyser in the middle of the run.
+        sim::Identity other;
+        other.version = "2.31";
+        analyser.setIdentity(other);
+        nNow += 60;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Step(), STAT_STEP_NONE);
+        const auto asked = pf::MessageBoxScript::Asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, LoadResString(IDS_ANALYSER_EXCHANGED));
+        EXPECT_EQ(asked[0].buttons, pf::MbButtons::YesNo);
+        EXPECT_EQ(asked[0].icon, pf::MbIcon::Question);
+        EXPECT_EQ(host.nSaves, nAnswer == pf::IDYES ? 1 : 0);
+        // Cleared: a new measurement from now, at the status request.
+        EXPECT_EQ(d->m_strStatisticsAnalyser, "");
+        EXPECT_EQ(d->m_anOldMReq[4], 0u);
+        EXPECT_EQ(d->m_nStartTime, nNow);
+        EXPECT_EQ(acq->m_nStatState, STAT_STATE_STATUS);
+        EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{F0, F2, F6, C0, C1})) << "the Clear reads the counts away";
+
+        Advance(500);
+        ASSERT_EQ(RunCycle().size(), 13u);
+        EXPECT_EQ(d->m_strStatisticsAnalyser, "2.31 1001");
+        EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u) << "asked only once";
+        EXPECT_EQ(d->m_anOldMReq[4], 500u) << "only the new analyser's counts";
+        SetStatisticsHost(nullptr);
+    }
+}
+
+// ------------------------------------------------------------ the Clear
+
+TEST_F(AcquisitionSim, ATimedRunClearsOnceBeforeItsFirstConfigurationRead)
+{
+    Bus([](sim::BusModel& b) { b.AddSingle(7); });
+    acq->m_bTimedRun = 1;
+    acq->m_bClearOnFirstConfig = 1;
+    d->m_anOldMReq[3] = 55;
+    d->m_nMeasuringTime = 77;
+    Advance(100);
+    ASSERT_EQ(RunCycle().size(), 14u) << "the Clear takes no step of its own";
+    EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{F5, C0, C1, F0, F2, F6, C1, C0}));
+    EXPECT_EQ(sleeps, std::vector<uint32_t>{900});
+    EXPECT_EQ(d->m_nStartTime, nNow);
+    EXPECT_EQ(d->m_nMeasuringTime, 0);
+    EXPECT_EQ(d->m_anOldMReq[3], 0u);
+    EXPECT_EQ(acq->m_bClearOnFirstConfig, 0);
+    const int32_t nStarted = nNow;
+    for (int i = 0; i < 3; ++i)
+    {
+        nNow += 10;
+        Advance(100);
+        EXPECT_EQ(RunCycle(), NewDataOnTenth());
+        EXPECT_EQ(Opcodes(), CYCLE);
+    }
+    EXPECT_EQ(sleeps.size(), 1u);
+    EXPECT_EQ(d->m_nStartTime, nStarted);
+    EXPECT_EQ(d->m_anOldMReq[7], 300u) << "counted from the Clear on";
+}
+
+TEST_F(AcquisitionSim, ClearStartsANewMeasurementAtTheStatusRequest)
+{
+    Bus(
+        [](sim::BusModel& b)
+        {
+            b.AddSingle(2);
+            b.slaves[2].faultEvery = 2;
+        });
+    for (int i = 0; i < 4; ++i)
+    {
+        Advance(300);
+        ASSERT_FALSE(RunCycle().empty());
+    }
+    d->m_nHoldTime = 2;
+    for (int i = 0; i < 3; ++i)
+        UpdateErrorLevels(*d);
+    ASSERT_EQ(d->m_anDifFlag[2], 2u) << "an error level to clear";
+    ASSERT_GT(d->m_adErrorRate[2], 5.0);
+    acq->m_nStatState = STAT_STATE_LINK_FAILED; // even from a final state
+    acq->m_RateMeter.m_dwLast = 123;
+    Opcodes();
+
+    acq->OnClearStatistics();
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_STATUS);
+    EXPECT_EQ(acq->m_bClearing, 0);
+    EXPECT_EQ(acq->m_RateMeter.m_dwLast, 0u);
+    EXPECT_EQ(sleeps, std::vector<uint32_t>{900});
+    EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{C0, C1}));
+    EXPECT_EQ(d->m_nStatOpenTime, nNow);
+    EXPECT_EQ(d->m_nRunStartTime, nNow);
+    EXPECT_EQ(d->m_nStartTime, nNow);
+    EXPECT_EQ(d->m_anOldMReq[2], 0u);
+    EXPECT_EQ(d->m_nDataexchangeDisp, 0u);
+    // The main timer does not raise the level again from a rate of before.
+    for (int i = 0; i < 3; ++i)
+        UpdateErrorLevels(*d);
+    EXPECT_EQ(d->m_anDifFlag[2], 0u);
+
+    // The counts of the analyser started anew with the Clear.
+    Advance(300);
+    EXPECT_EQ(RunCycle().size(), 13u);
+    EXPECT_EQ(d->m_anOldMReq[2], 450u);
+}
+
+TEST_F(AcquisitionSim, AClearWhileOneRunsIsDroppedAndStepsOnlyRestart)
+{
+    ASSERT_FALSE(RunCycle().empty());
+    d->m_anOldMReq[5] = 9;
+    acq->m_bClearing = 1;
+    Opcodes();
+    acq->OnClearStatistics();
+    EXPECT_EQ(d->m_anOldMReq[5], 9u);
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(Step(), STAT_STEP_NEW_DATA);
+    EXPECT_EQ(acq->m_nStatState, STAT_STATE_STATUS);
+    EXPECT_EQ(Opcodes(), std::vector<uint8_t>{});
+    acq->m_bClearing = 0;
+    EXPECT_EQ(RunCycle().size(), 13u);
+}
+
+TEST_F(AcquisitionSim, AnOfflineWindowNeverTalksToTheAnalyser)
+{
+    acq->m_bOffline = 1;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Step(), STAT_STEP_NEW_DATA);
+    EXPECT_EQ(Opcodes(), std::vector<uint8_t>{});
+}
+} // namespace
