@@ -153,22 +153,27 @@ constexpr SOwnTime g_aOwnTime[ANALYSIS_KIND_COUNT] = {
     NO_TIME,               // unknown command
 };
 
-// ToWholeMicros of every tick count a byte can hold: the pauses and lengths
-// of a word are bytes, so the rounding is looked up, not computed per word.
+// ToWholeMicros of every tick count a byte can hold, made when the program
+// is built: the pauses and lengths of a word are bytes, so the rounding is
+// looked up, not computed per word. (std::ceil cannot run at build time;
+// for these small non-negative numbers a whole part one up when below is
+// the same ceiling.)
 struct STickMicros
 {
     int32_t an[256];
-    STickMicros()
+    constexpr STickMicros() : an()
     {
         for (int n = 0; n < 256; ++n)
-            an[n] = ToWholeMicros(n * TRACE_TICK_US);
+        {
+            const double x = n * TRACE_TICK_US;
+            double c = double(int64_t(x));
+            if (c < x)
+                c += 1;
+            an[n] = static_cast<int32_t>(c - x > 0.55 ? c - 1 : c);
+        }
     }
 };
-const int32_t* TickMicros()
-{
-    static const STickMicros table;
-    return table.an;
-}
+constexpr STickMicros g_tickMicros;
 
 // Whole microseconds as milliseconds, looked up for the durations of words
 // without idle time and divided for the others.
@@ -176,23 +181,21 @@ struct SMillis
 {
     static constexpr uint32_t COUNT = 1024;
     double ad[COUNT];
-    SMillis()
+    constexpr SMillis() : ad()
     {
         for (uint32_t n = 0; n < COUNT; ++n)
             ad[n] = n / 1000.0;
     }
-    double operator()(uint32_t nUs) const { return nUs < COUNT ? ad[nUs] : nUs / 1000.0; }
 };
-const SMillis& Millis()
+constexpr SMillis g_millis;
+double Millis(uint32_t nUs)
 {
-    static const SMillis table;
-    return table;
+    return nUs < SMillis::COUNT ? g_millis.ad[nUs] : nUs / 1000.0;
 }
 
 // The duration of a word followed by long-pause words from j on: their idle
 // time, summed in single precision, and the pause before the word after them.
-uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32_t j, int32_t nFixed,
-                            const int32_t* pnTickUs)
+uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32_t j, int32_t nFixed)
 {
     float fIdle = 0.0f;
     for (; j < nCount && pWords[j].IsLongPause(); ++j)
@@ -203,7 +206,7 @@ uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32
     const SPauseBefore pause = g_aWordClass[ClassOf(uNext)].pause;
     if (!pause.bKnown)
         return 0;
-    const int32_t nPause = pnTickUs[(uNext >> pause.nShift) & pause.nMask];
+    const int32_t nPause = g_tickMicros.an[(uNext >> pause.nShift) & pause.nMask];
     return TruncateToU32(static_cast<float>(nFixed + nPause) + fIdle);
 }
 
@@ -212,16 +215,15 @@ uint32_t DurationAcrossIdle(const SRawTraceWord* pWords, uint32_t nCount, uint32
 // after the last) and nNextClass that word's class.
 inline uint32_t WordDuration(const SRawTraceWord* pWords, uint32_t nCount, uint32_t i, uint32_t u,
                              const SOwnTime& own, uint32_t uNext, unsigned nNextClass,
-                             const int32_t* pnTickUs)
+                             const SPauseBefore& pause)
 {
     if (!own.bTimed)
         return 0; // no look-ahead for untimed kinds, so long runs stay linear
-    const int32_t nFixed = pnTickUs[own.Ticks(u)] + int32_t(own.nFixedUs); // pnTickUs[0] is 0
+    const int32_t nFixed = g_tickMicros.an[own.Ticks(u)] + int32_t(own.nFixedUs); // g_tickMicros.an[0] is 0
     if (nNextClass == CLASS_LONG_PAUSE) [[unlikely]]
-        return DurationAcrossIdle(pWords, nCount, i + 1, nFixed, pnTickUs);
+        return DurationAcrossIdle(pWords, nCount, i + 1, nFixed);
     // Without idle time the float sum of the whole terms is the whole sum.
-    const SPauseBefore pause = g_aWordClass[nNextClass].pause;
-    return pause.bKnown ? uint32_t(nFixed + pnTickUs[(uNext >> pause.nShift) & pause.nMask]) : 0;
+    return pause.bKnown ? uint32_t(nFixed + g_tickMicros.an[(uNext >> pause.nShift) & pause.nMask]) : 0;
 }
 
 // Request-type bit of the view filter that a request kind needs; -1 = always passes.
@@ -376,6 +378,7 @@ class CRowDecoder
         uint8_t bNoRequest;
         uint8_t bLongPause;
         uint16_t nShownMask;       // bit D3..D0: shown before the view filter and passes stage d)
+        SPauseBefore pause;        // where the pause before the word stands
         const uint8_t* pabRequest; // by request code: kind << 3 | passes a) to c) << 2 | slave type
         SOwnTime own;              // duration of the word's own telegrams
     };
@@ -398,6 +401,7 @@ class CRowDecoder
             e.bNoResponse = wc.bNoResponse;
             e.bNoRequest = wc.bNoRequest;
             e.bLongPause = c == CLASS_LONG_PAUSE;
+            e.pause = wc.pause;
             e.nShownMask = 0;
             for (uint8_t d = 0; d < 16; ++d)
                 if (ShownBeforeFilter(wc.eShown, vf) && PassesResponseFilter(wc.bNoResponse, d, vf))
@@ -521,7 +525,7 @@ uint32_t TelegramTime(const SRawTraceWord* pWords, uint32_t nCount, uint32_t i, 
         return 0;
     const uint32_t uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
     return WordDuration(pWords, nCount, i, Packed(pWords[i]), g_aOwnTime[kind], uNext, ClassOf(uNext),
-                        TickMicros());
+                        g_aWordClass[ClassOf(uNext)].pause);
 }
 
 uint32_t TelegramTime(const CMainFrameData& data, uint32_t i, EAnalysisKind kind)
@@ -640,29 +644,30 @@ SRowCount TriggerTests(const SRowSink& sink, size_t nRowCapacity, uint64_t i, ui
 class CRowTimeUs
 {
   public:
+    static constexpr uint32_t EXACT = 1u << 24;
+
+    // Whether nUs can be added as a whole number (false from 2^24 on).
+    bool AddsWhole(uint32_t nUs) const { return nUs < EXACT - m_nWhole; }
     void Add(uint32_t nUs)
     {
-        if (!m_bFloat && nUs < EXACT - m_nWhole) [[likely]]
+        if (AddsWhole(nUs)) [[likely]]
             m_nWhole += nUs;
         else
         {
             m_fSum = Value() + static_cast<float>(nUs);
-            m_bFloat = true;
+            m_nWhole = EXACT; // from here on the float sum
         }
     }
-    void Clear()
-    {
-        m_nWhole = 0;
-        m_bFloat = false;
-    }
-    float Value() const { return m_bFloat ? m_fSum : static_cast<float>(m_nWhole); }
-    uint32_t WholeUs() const { return m_bFloat ? TruncateToU32(m_fSum) : m_nWhole; }
-    double Millis(const SMillis& millis) const { return m_bFloat ? m_fSum / 1000.0 : millis(m_nWhole); }
+    void Clear() { m_nWhole = 0; }
+    float Value() const { return m_nWhole == EXACT ? m_fSum : static_cast<float>(m_nWhole); }
+    uint32_t WholeUs() const { return m_nWhole == EXACT ? TruncateToU32(m_fSum) : m_nWhole; }
+    double Ms() const { return m_nWhole == EXACT ? m_fSum / 1000.0 : Millis(m_nWhole); }
+
+    // The whole number, for a loop that adds only while AddsWhole.
+    uint32_t& Whole() { return m_nWhole; }
 
   private:
-    static constexpr uint32_t EXACT = 1u << 24;
-    uint32_t m_nWhole = 0;
-    bool m_bFloat = false;
+    uint32_t m_nWhole = 0; // EXACT: the float sum holds the time
     float m_fSum = 0.0f;
 };
 } // namespace
@@ -671,8 +676,6 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
 {
     const SViewFilter vf = GetViewFilter(data);
     const CRowDecoder decoder(vf);
-    const int32_t* pnTickUs = TickMicros();
-    const SMillis& millis = Millis();
     uint32_t nCount = data.m_nRawTraceCount;
     if (nCount > data.m_aRawTrace.size())
         nCount = static_cast<uint32_t>(data.m_aRawTrace.size());
@@ -710,6 +713,7 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
         uint8_t nSlaveType;
         ERequestKind eRequest;
         uint32_t nDuration;
+        uint32_t nWholeUs = rowTimeUs.Whole();
         while (true)
         {
             pWord = &pWords[i];
@@ -718,14 +722,17 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
             nNextClass = ClassOf(uNext);
             eRequest = CRowDecoder::Decode(*pClass, u, bShown, nSlaveType);
-            nDuration = WordDuration(pWords, nCount, i, u, pClass->own, uNext, nNextClass, pnTickUs);
-            dFrameTime += millis(nDuration);
+            nDuration = WordDuration(pWords, nCount, i, u, pClass->own, uNext, nNextClass,
+                                     decoder.Class(nNextClass).pause);
+            dFrameTime += Millis(nDuration);
             pdFrameTime[i] = dFrameTime;
-            if (bShown | pClass->bLongPause | bPendingLongPause | (i + 1 == nCount))
+            if (bShown | pClass->bLongPause | bPendingLongPause | (i + 1 == nCount) |
+                (nDuration >= CRowTimeUs::EXACT - nWholeUs))
                 break;
-            rowTimeUs.Add(nDuration);
+            nWholeUs += nDuration;
             ++i;
         }
+        rowTimeUs.Whole() = nWholeUs;
         const SRawTraceWord& w = *pWord;
         const CRowDecoder::SClassEntry& c = *pClass;
 
@@ -748,7 +755,7 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                 }
                 else if (rows.r < nRowCapacity)
                 {
-                    dRowTime += rowTimeUs.Millis(millis);
+                    dRowTime += rowTimeUs.Ms();
                     WriteOtherRow(sink, rows.r,
                                   STraceRow{w, GetRequestText(REQ_NO_TRAFFIC), nullptr, SLAVE_SINGLE, 1, 1,
                                             rowTimeUs.WholeUs(), i - s},
@@ -770,7 +777,7 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             const uint32_t r = rows.r;
             if (r < nRowCapacity)
             {
-                dRowTime += rowTimeUs.Millis(millis);
+                dRowTime += rowTimeUs.Ms();
                 std::string& strText = sink.pstrText[r];
                 SetWordRowText(strText, GetAnalysisText(c.eAnalysis), anAnalysisLength[c.eAnalysis],
                                sink.pstrNote[i - s]);
