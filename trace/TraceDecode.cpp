@@ -443,16 +443,16 @@ class CRowDecoder
 
     const SClassEntry& Class(unsigned nClass) const { return m_aClass[nClass]; }
 
-    // The request kind of the packed word u of class c; whether it is shown
-    // after the view filter, and its slave type.
-    static ERequestKind Decode(const SClassEntry& c, uint32_t u, bool& bShown, uint8_t& nSlaveType)
+    // Whether the packed word u of class c is shown after the view filter;
+    // nEntry is its request entry, which RequestKind and SlaveType read.
+    static bool Shown(const SClassEntry& c, uint32_t u, unsigned& nEntry)
     {
-        const unsigned e = c.pabRequest[RequestCode(u)];
+        nEntry = c.pabRequest[RequestCode(u)];
         const unsigned nResponse = (u >> 8) & 15;
-        nSlaveType = uint8_t(e & 3);
-        bShown = ((e >> 2) & (c.nShownMask >> nResponse) & 1) != 0;
-        return ERequestKind(e >> 3);
+        return ((nEntry >> 2) & (c.nShownMask >> nResponse) & 1) != 0;
     }
+    static ERequestKind RequestKind(unsigned nEntry) { return ERequestKind(nEntry >> 3); }
+    static uint8_t SlaveType(unsigned nEntry) { return uint8_t(nEntry & 3); }
 
   private:
     static constexpr unsigned REQUEST_TABLES = 5;
@@ -707,21 +707,18 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
     {
         // Word i decoded and timed. The words that make no row and need
         // nothing more, most of them, go round this inner loop alone.
-        const SRawTraceWord* pWord;
         const CRowDecoder::SClassEntry* pClass;
+        unsigned nEntry;
         bool bShown;
-        uint8_t nSlaveType;
-        ERequestKind eRequest;
         uint32_t nDuration;
         uint32_t nWholeUs = rowTimeUs.Whole();
         while (true)
         {
-            pWord = &pWords[i];
             const uint32_t u = uNext;
             pClass = &decoder.Class(nNextClass);
             uNext = i + 1 < nCount ? Packed(pWords[i + 1]) : NO_WORD;
             nNextClass = ClassOf(uNext);
-            eRequest = CRowDecoder::Decode(*pClass, u, bShown, nSlaveType);
+            bShown = CRowDecoder::Shown(*pClass, u, nEntry);
             nDuration = WordDuration(pWords, nCount, i, u, pClass->own, uNext, nNextClass,
                                      decoder.Class(nNextClass).pause);
             dFrameTime += Millis(nDuration);
@@ -733,7 +730,9 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             ++i;
         }
         rowTimeUs.Whole() = nWholeUs;
-        const SRawTraceWord& w = *pWord;
+        const ERequestKind eRequest = CRowDecoder::RequestKind(nEntry);
+        const uint8_t nSlaveType = CRowDecoder::SlaveType(nEntry);
+        const SRawTraceWord& w = pWords[i];
         const CRowDecoder::SClassEntry& c = *pClass;
 
         if (c.bLongPause | bPendingLongPause) [[unlikely]]
