@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -76,6 +77,17 @@ std::unique_ptr<CMainFrameData> MakeTrace(uint32_t nWords)
     return p;
 }
 
+// The functions and their limits: nine runs each, of which the fastest, the
+// median and the spread are reported.
+void Paired(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v)
+                            { return *std::min_element(v.begin(), v.end()); })
+        ->Unit(benchmark::kMillisecond);
+}
+
 std::string TempPath(const char* pszWhat)
 {
     return "/tmp/korvane_bench_" + std::to_string(getpid()) + "_" + pszWhat + ".trc";
@@ -126,7 +138,7 @@ void BM_RebuildTraceRows(benchmark::State& state)
     state.counters["rows"] = p->m_nTraceRowCount;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RebuildTraceRows)->Arg(16000)->Arg(64000)->Arg(FULL_TRACE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildTraceRows)->Arg(16000)->Arg(64000)->Arg(FULL_TRACE)->Apply(Paired);
 
 // Limit of the rebuild: every word's fields read, one filter bit tested.
 void BM_RebuildLimit(benchmark::State& state)
@@ -148,7 +160,7 @@ void BM_RebuildLimit(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * d.m_nRawTraceCount);
 }
-BENCHMARK(BM_RebuildLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildLimit)->Apply(Paired);
 
 void BM_WriteTraceFile(benchmark::State& state)
 {
@@ -158,7 +170,7 @@ void BM_WriteTraceFile(benchmark::State& state)
         benchmark::DoNotOptimize(d.WriteTraceFile(path));
     std::remove(path.c_str());
 }
-BENCHMARK(BM_WriteTraceFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTraceFile)->Apply(Paired);
 
 void BM_FormatTraceFile(benchmark::State& state)
 {
@@ -166,7 +178,7 @@ void BM_FormatTraceFile(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(FormatTraceFile(d));
 }
-BENCHMARK(BM_FormatTraceFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatTraceFile)->Apply(Paired);
 
 // Limit of the formatting: each byte of each word as its hexadecimal digits
 // and a separator, into a buffer of the right size made once.
@@ -190,7 +202,7 @@ void BM_FormatLimit(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_FormatLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatLimit)->Apply(Paired);
 
 // Limit of the disk part of the write: the file's bytes, ready made,
 // written as every file the user keeps is written.
@@ -206,7 +218,7 @@ void BM_DiskWrite(benchmark::State& state)
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
-BENCHMARK(BM_DiskWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskWrite)->Apply(Paired);
 
 void BM_LoadTraceFile(benchmark::State& state)
 {
@@ -218,7 +230,7 @@ void BM_LoadTraceFile(benchmark::State& state)
         state.SkipWithError("the file did not load whole");
     state.SetBytesProcessed(state.iterations() * int64_t(Full().strText.size()));
 }
-BENCHMARK(BM_LoadTraceFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTraceFile)->Apply(Paired);
 
 // Limit of the load: the file's text, already in memory, with its
 // hexadecimal digits folded into numbers.
@@ -253,7 +265,7 @@ void BM_LoadLimit(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
-BENCHMARK(BM_LoadLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLimit)->Apply(Paired);
 
 // The export of a full trace whose rows are all shown. The file is flushed
 // to the disk before it replaces the target, so its figure includes that
@@ -304,7 +316,8 @@ void BM_ExportTrace(benchmark::State& state)
 BENCHMARK(BM_ExportTrace)->Unit(benchmark::kMillisecond);
 
 // The console report, then each function as a ratio to its limit. With
-// repetitions the medians are compared.
+// repetitions the fastest runs are compared (other work on the machine only
+// ever adds time), or else the medians.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -315,14 +328,25 @@ class CRatioReporter : public benchmark::ConsoleReporter
         {
             if (run.error_occurred)
                 continue;
-            const bool bMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !bMedian)
+            int nRank = 0; // a single run; 1 the median, 2 the fastest
+            if (run.run_type == Run::RT_Aggregate)
+            {
+                if (run.aggregate_name == "median")
+                    nRank = 1;
+                else if (run.aggregate_name == "min")
+                    nRank = 2;
+                else
+                    continue;
+            }
+            std::string strName = run.run_name.str();
+            const size_t nRepeats = strName.find("/repeats:");
+            if (nRepeats != std::string::npos)
+                strName.erase(nRepeats);
+            auto it = m_rank.find(strName);
+            if (it != m_rank.end() && it->second > nRank)
                 continue;
-            const std::string strName = run.run_name.str();
-            if (bMedian || !m_median.count(strName))
-                m_ms[strName] = run.GetAdjustedRealTime() * Scale(run.time_unit);
-            if (bMedian)
-                m_median[strName] = true;
+            m_rank[strName] = nRank;
+            m_ms[strName] = run.GetAdjustedRealTime() * Scale(run.time_unit);
         }
     }
 
@@ -330,7 +354,7 @@ class CRatioReporter : public benchmark::ConsoleReporter
     {
         ConsoleReporter::Finalize();
         std::ostream& out = GetOutputStream();
-        out << "\nRatio to the limit (real time):\n";
+        out << "\nRatio to the limit (real time, fastest of the repetitions):\n";
         Ratio(out, "rebuild with the view filter", {"BM_RebuildTraceRows/256000"}, {"BM_RebuildLimit"}, 10);
         Ratio(out, "load", {"BM_LoadTraceFile"}, {"BM_LoadLimit"}, 2);
         Ratio(out, "write", {"BM_WriteTraceFile"}, {"BM_FormatLimit", "BM_DiskWrite"}, 1.5);
@@ -339,7 +363,7 @@ class CRatioReporter : public benchmark::ConsoleReporter
 
   private:
     std::map<std::string, double> m_ms;
-    std::map<std::string, bool> m_median;
+    std::map<std::string, int> m_rank;
 
     static double Scale(benchmark::TimeUnit unit)
     {
