@@ -105,7 +105,7 @@ constexpr SWordClass g_aWordClass[CLASS_COUNT] = {
     {ANA_SLAVE_PARITY, false, false, EShownWhen::Error, REQ_FROM_BITS, EVENT_PRE_PAUSE},
     {ANA_RESPONSE_WITHOUT_REQUEST, false, true, EShownWhen::Error, REQ_NO_MASTER_REQUEST, MASTER_PAUSE},
     // Long pauses are passed over when the pause before a word is looked for.
-    {ANA_LONG_PAUSE, true, true, EShownWhen::Always, REQ_NO_TRAFFIC, NO_PAUSE},
+    {ANA_LONG_PAUSE, true, true, EShownWhen::Always, REQ_NO_TRAFFIC, PAUSE_UNKNOWN},
     {ANA_WRONG_FRAME_LENGTH, true, true, EShownWhen::Error, REQ_NO_CORRECT_DATA, NO_PAUSE},
     CLASS_UNDEFINED, // 0xE0
     CLASS_COMPLETE,
@@ -119,38 +119,32 @@ constexpr SWordClass g_aWordClass[CLASS_COUNT] = {
 };
 
 // The duration of a word's own telegrams, by its analysis kind: a fixed part
-// and the rounded length of a tick count, the bits nShift on AND nMask of the
-// packed word (a mask of 0: none), or for a telegram of wrong length its
-// measured length. bTimed false: the word is given no duration.
+// and the rounded length of a tick count, two bit fields of the packed word
+// added (a mask of 0: no field). bTimed false: the word is given no duration.
 struct SOwnTime
 {
     bool bTimed;
-    bool bLength;
-    uint8_t nShift, nMask;
+    uint8_t nShift1, nMask1, nShift2, nMask2;
     uint32_t nFixedUs;
 
-    uint32_t Ticks(uint32_t u) const
-    {
-        return bLength ? (u & 0x0F) + ((u >> 20) & 0xF0) // byte 0 bits 3..0 + 16 x byte 3 bits 3..0
-                       : (u >> nShift) & nMask;
-    }
+    uint32_t Ticks(uint32_t u) const { return ((u >> nShift1) & nMask1) + ((u >> nShift2) & nMask2); }
 };
-constexpr SOwnTime TRANSACTION_TIME = {true, false, 16, 0xFF,
-                                       MASTER_TELEGRAM_US + SLAVE_TELEGRAM_US}; // byte 2
-constexpr SOwnTime NO_TIME = {false, false, 0, 0, 0};
+constexpr SOwnTime TRANSACTION_TIME = {true, 16, 0xFF,
+                                       0,    0,  MASTER_TELEGRAM_US + SLAVE_TELEGRAM_US}; // byte 2
+constexpr SOwnTime NO_TIME = {false, 0, 0, 0, 0, 0};
 constexpr SOwnTime g_aOwnTime[ANALYSIS_KIND_COUNT] = {
-    TRANSACTION_TIME,                        // no error
-    {true, false, 0, 0, MASTER_TELEGRAM_US}, // no slave response: the request alone
-    TRANSACTION_TIME,                        // master parity
-    TRANSACTION_TIME,                        // slave parity
-    {true, false, 0, 0, SLAVE_TELEGRAM_US},  // response without request
+    TRANSACTION_TIME,                       // no error
+    {true, 0, 0, 0, 0, MASTER_TELEGRAM_US}, // no slave response: the request alone
+    TRANSACTION_TIME,                       // master parity
+    TRANSACTION_TIME,                       // slave parity
+    {true, 0, 0, 0, 0, SLAVE_TELEGRAM_US},  // response without request
     NO_TIME,
     NO_TIME,
     NO_TIME,
-    NO_TIME,               // wrong marker
-    NO_TIME,               // long pause
-    {true, true, 0, 0, 0}, // wrong length
-    NO_TIME,               // unknown command
+    NO_TIME,                      // wrong marker
+    NO_TIME,                      // long pause
+    {true, 0, 0x0F, 20, 0xF0, 0}, // wrong length: byte 0 bits 3..0 + 16 x byte 3 bits 3..0
+    NO_TIME,                      // unknown command
 };
 
 // ToWholeMicros of every tick count a byte can hold, made when the program
@@ -220,10 +214,10 @@ inline uint32_t WordDuration(const SRawTraceWord* pWords, uint32_t nCount, uint3
     if (!own.bTimed)
         return 0; // no look-ahead for untimed kinds, so long runs stay linear
     const int32_t nFixed = g_tickMicros.an[own.Ticks(u)] + int32_t(own.nFixedUs); // g_tickMicros.an[0] is 0
-    if (nNextClass == CLASS_LONG_PAUSE) [[unlikely]]
-        return DurationAcrossIdle(pWords, nCount, i + 1, nFixed);
+    if (!pause.bKnown) [[unlikely]] // a long pause is passed over; other words end the duration here
+        return nNextClass == CLASS_LONG_PAUSE ? DurationAcrossIdle(pWords, nCount, i + 1, nFixed) : 0;
     // Without idle time the float sum of the whole terms is the whole sum.
-    return pause.bKnown ? uint32_t(nFixed + g_tickMicros.an[(uNext >> pause.nShift) & pause.nMask]) : 0;
+    return uint32_t(nFixed + g_tickMicros.an[(uNext >> pause.nShift) & pause.nMask]);
 }
 
 // Request-type bit of the view filter that a request kind needs; -1 = always passes.
@@ -711,7 +705,11 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
         unsigned nEntry;
         bool bShown;
         uint32_t nDuration;
+        // The whole microseconds the run can add; none after a long pause,
+        // so that word goes on at once.
         uint32_t nWholeUs = rowTimeUs.Whole();
+        const uint32_t nRoomUs = bPendingLongPause ? 0 : CRowTimeUs::EXACT - nWholeUs;
+        uint32_t nRunUs = 0;
         while (true)
         {
             const uint32_t u = uNext;
@@ -723,13 +721,12 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                                      decoder.Class(nNextClass).pause);
             dFrameTime += Millis(nDuration);
             pdFrameTime[i] = dFrameTime;
-            if (bShown | pClass->bLongPause | bPendingLongPause | (i + 1 == nCount) |
-                (nDuration >= CRowTimeUs::EXACT - nWholeUs))
+            if (bShown | pClass->bLongPause | (i + 1 == nCount) | (nDuration >= nRoomUs - nRunUs))
                 break;
-            nWholeUs += nDuration;
+            nRunUs += nDuration;
             ++i;
         }
-        rowTimeUs.Whole() = nWholeUs;
+        rowTimeUs.Whole() = nWholeUs + nRunUs;
         const ERequestKind eRequest = CRowDecoder::RequestKind(nEntry);
         const uint8_t nSlaveType = CRowDecoder::SlaveType(nEntry);
         const SRawTraceWord& w = pWords[i];
