@@ -65,8 +65,9 @@ enum class EShownWhen : uint8_t
 };
 
 // Where the pause before a word stands: the bits nShift on AND nMask of the
-// packed word, in ticks (a mask of 0: no pause). bKnown false: no defined
-// event, so the word before it cannot be given a duration.
+// packed word, in ticks (a mask of 0: no pause). bKnown false: a long pause,
+// passed over for the word after it, or no defined event, so the word before
+// it cannot be given a duration.
 struct SPauseBefore
 {
     uint8_t nShift;
