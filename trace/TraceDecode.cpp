@@ -376,6 +376,8 @@ class CRowDecoder
         SPauseBefore pause;        // where the pause before the word stands
         const uint8_t* pabRequest; // by request code: kind << 3 | passes a) to c) << 2 | slave type
         SOwnTime own;              // duration of the word's own telegrams
+        const char* pszAnalysis;   // the analysis text
+        uint32_t nAnalysisLength;
     };
 
     CRowDecoder(const CRowDecoder&) = delete; // the class entries point into the decoder
@@ -404,6 +406,8 @@ class CRowDecoder
             e.pabRequest =
                 m_abRequest[std::find(std::begin(aeTable), std::end(aeTable), wc.eRequest) - aeTable];
             e.own = g_aOwnTime[e.eAnalysis];
+            e.pszAnalysis = GetAnalysisText(e.eAnalysis);
+            e.nAnalysisLength = uint32_t(std::strlen(e.pszAnalysis));
         }
 
         // Stages a) to c) see an address only as its bits in the three masks
@@ -681,10 +685,6 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                         data.m_adRowTime.data()};
     double* pdFrameTime = data.m_adFrameTime.data();
 
-    size_t anAnalysisLength[ANALYSIS_KIND_COUNT];
-    for (unsigned k = 0; k < ANALYSIS_KIND_COUNT; ++k)
-        anAnalysisLength[k] = std::strlen(GetAnalysisText(k));
-
     SRowCount rows{0, -1};
     int64_t nGotoRow = state.m_nGotoRow;
     CRowTimeUs rowTimeUs;
@@ -776,8 +776,7 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             {
                 dRowTime += rowTimeUs.Ms();
                 std::string& strText = sink.pstrText[r];
-                SetWordRowText(strText, GetAnalysisText(c.eAnalysis), anAnalysisLength[c.eAnalysis],
-                               sink.pstrNote[i - s]);
+                SetWordRowText(strText, c.pszAnalysis, c.nAnalysisLength, sink.pstrNote[i - s]);
                 sink.pRows[r] = STraceRow{w,
                                           g_apszTraceText[eRequest],
                                           strText.c_str(),
