@@ -1,5 +1,6 @@
 #include "trace/TraceFile.h"
 #include "base/AtomicFile.h"
+#include "base/BoundedRead.h"
 
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,81 +199,6 @@ const char* ReadFrameLine(std::string_view line, SRawTraceWord& w)
         w.abByte[b] = static_cast<uint8_t>(v);
     }
     return nullptr;
-}
-
-// A file's bytes, in a buffer that is not filled before it is read into.
-struct SFileText
-{
-    std::unique_ptr<char[]> pBytes;
-    size_t nCapacity = 0;
-    size_t nSize = 0;
-
-    void Grow(size_t nNewCapacity)
-    {
-        std::unique_ptr<char[]> pNew(new char[nNewCapacity]);
-        if (nSize > 0)
-            std::memcpy(pNew.get(), pBytes.get(), nSize);
-        pBytes = std::move(pNew);
-        nCapacity = nNewCapacity;
-    }
-    std::string_view View() const { return std::string_view(pBytes.get(), nSize); }
-};
-
-// Reads a whole regular file of at most TRACE_FILE_MAX_BYTES. bTooLarge
-// tells a file that was opened but is too large to be a trace file.
-bool ReadWholeFile(const std::string& strPath, SFileText& text, bool& bTooLarge)
-{
-    bTooLarge = false;
-    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        close(fd);
-        return false;
-    }
-    if (st.st_size > off_t(TRACE_FILE_MAX_BYTES))
-    {
-        close(fd);
-        bTooLarge = true;
-        return false;
-    }
-    // Read whole in the size the file has (one byte more to see its end),
-    // and on in pieces should it have grown since.
-    text.nSize = 0;
-    text.Grow(size_t(st.st_size) + 1);
-    while (true)
-    {
-        if (text.nSize == text.nCapacity)
-        {
-            if (text.nCapacity > TRACE_FILE_MAX_BYTES)
-            {
-                close(fd);
-                bTooLarge = true;
-                return false;
-            }
-            text.Grow(std::min(TRACE_FILE_MAX_BYTES + 1, text.nCapacity + 65536));
-        }
-        const ssize_t n = read(fd, text.pBytes.get() + text.nSize, text.nCapacity - text.nSize);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        text.nSize += size_t(n);
-    }
-    close(fd);
-    if (text.nSize > TRACE_FILE_MAX_BYTES)
-    {
-        bTooLarge = true;
-        return false;
-    }
-    return true;
 }
 
 void ShowDamaged(const std::string& strPath, const std::string& strReason)
@@ -521,6 +446,12 @@ void ApplyTraceFile(CMainFrameData& data, const STraceFileContents& c)
 
 int8_t CMainFrameData::GetTraceFileVersion(const std::string& strPath)
 {
+    // Only a regular file is looked into: a pipe or a device could block or never end.
+    struct stat st
+    {
+    };
+    if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
     FILE* f = std::fopen(strPath.c_str(), "rb");
     if (!f)
         return -1;
@@ -560,16 +491,15 @@ namespace
 bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int nVersion)
 {
     TraceHost().SetGotoPosition(-1);
-    SFileText text;
-    bool bTooLarge = false;
-    bool bRead;
+    std::string text;
+    EBoundedRead eRead;
     {
         CWaitCursor wait(data);
-        bRead = ReadWholeFile(strPath, text, bTooLarge);
+        eRead = ReadBoundedFile(strPath, text);
     }
-    if (!bRead)
+    if (eRead != EBoundedRead::Ok)
     {
-        if (bTooLarge)
+        if (eRead == EBoundedRead::TooLarge)
         {
             ShowDamaged(strPath, "The file is too large to be a trace file.");
             return false;
@@ -587,7 +517,7 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
     bool bParsed;
     {
         CWaitCursor wait(data);
-        bParsed = ParseTraceFile(text.View(), nVersion, data, contents, strError);
+        bParsed = ParseTraceFile(text, nVersion, data, contents, strError);
         if (bParsed)
             ApplyTraceFile(data, contents);
     }
