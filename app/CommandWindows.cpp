@@ -24,8 +24,9 @@ void ResetCommandWindows()
     Windows() = SCommandWindows{};
 }
 
-void FillCommandWindows(SCommandWindows& /*windows*/)
+void FillCommandWindows(SCommandWindows& windows)
 {
+    windows.bProtocolView = true;
     // Each subsystem's window goes in here as it is built, e.g.
     //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
     //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
