@@ -24,7 +24,7 @@ namespace
 {
 class ProtocolWindow : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -73,8 +73,9 @@ protected:
 
     CProtokolView* View() const
     {
-        return m_pFrame->m_pProtocolFrame ? dynamic_cast<CProtokolView*>(m_pFrame->m_pProtocolFrame->GetActiveView())
-                                          : nullptr;
+        return m_pFrame->m_pProtocolFrame
+                   ? dynamic_cast<CProtokolView*>(m_pFrame->m_pProtocolFrame->GetActiveView())
+                   : nullptr;
     }
 
     void Trigger(unsigned nId)
@@ -122,7 +123,8 @@ TEST_F(ProtocolWindow, TestprotocolEditOpensTheProtocolWithItsPrintCommands)
     QApplication::processEvents();
     QDir().mkpath(KORVANE_TEST_OUTPUT);
     m_pFrame->grab().save(KORVANE_TEST_OUTPUT "/protocol_window.png");
-    EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0) << "the window was painted";
+    EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
+        << "the window was painted";
 }
 
 TEST_F(ProtocolWindow, FileCloseAsksAboutUnsavedStatisticsAndCancelKeepsTheWindow)
