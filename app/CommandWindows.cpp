@@ -33,6 +33,7 @@ void ResetCommandWindows()
 
 void FillCommandWindows(SCommandWindows& windows)
 {
+    windows.bProtocolView = true;
     // Each subsystem's window goes in here as it is built.
     windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
     {
