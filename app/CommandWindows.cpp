@@ -1,4 +1,11 @@
 #include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "trace/ui/TraceDlg.h"
+#include "trace/ui/TriggerPointDlg.h"
+
+#include "platform/PropertySheet.h"
+#include "statistics/ui/StatisticWizard.h"
+#include "store/MainFrameData.h"
 
 namespace
 {
@@ -27,7 +34,30 @@ void ResetCommandWindows()
 void FillCommandWindows(SCommandWindows& windows)
 {
     windows.bProtocolView = true;
-    // Each subsystem's window goes in here as it is built, e.g.
-    //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
-    //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
+    // Each subsystem's window goes in here as it is built.
+    windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
+    {
+        CStatisticWizard wizard(data, pParent);
+        wizard.SetWizardMode();
+        if (wizard.DoModal() != pf::ID_WIZFINISH)
+            return false;
+        nHours = wizard.m_nHours;
+        nMinutes = wizard.m_nMinutes;
+        return true;
+    };
+    windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTraceDlg dlg(data, pParent,
+                      []
+                      {
+                          if (CKorvaneApp* app = GetKorvaneApp())
+                              app->OpenHelp();
+                      });
+        dlg.DoModal();
+    };
+    windows.RunTriggerPointDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTriggerPointDlg dlg(data, pParent);
+        dlg.DoModal();
+    };
 }

@@ -1,5 +1,6 @@
 #include "platform/PropertySheet.h"
 #include "platform/Application.h"
+#include "platform/Dialog.h"
 #include "platform/Resources.h"
 
 #include <QFrame>
@@ -21,6 +22,23 @@ namespace
 constexpr int kPageMargin = 4;
 // The narrowest sheet button, as wide as the framework's.
 constexpr int kButtonMinWidth = 75;
+
+// Tab goes from the tab bar into the page before it reaches the buttons: the
+// page's controls, made after the buttons, move behind pAfter in the focus
+// chain, in the order they have among themselves.
+void FocusAfter(QWidget* pPage, QWidget* pAfter)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* w = pPage->nextInFocusChain(); w && w != pPage; w = w->nextInFocusChain())
+        if (pPage->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain.push_back(w);
+    QWidget* pPrev = pAfter;
+    for (QWidget* w : chain)
+    {
+        QWidget::setTabOrder(pPrev, w);
+        pPrev = w;
+    }
+}
 
 void NoAutoDefault(QWidget* pRoot)
 {
@@ -286,6 +304,7 @@ PropertySheet::PropertySheet(const std::string& caption, QWidget* pParent, int n
 
 void PropertySheet::Construct(int nSelectPage)
 {
+    SetFixedDialogFrame(*this);
     m_nStartPage = nSelectPage;
     auto* layout = new QVBoxLayout(this);
     m_pFrame = new SheetTabFrame(this);
@@ -430,6 +449,7 @@ bool PropertySheet::ChangePage(int nPage)
     {
         pNext->setGeometry(m_pFrame->PageRect());
         pNext->Create();
+        FocusAfter(pNext, m_pTabBar);
     }
     m_nActive = nPage;
     m_bSyncingTab = true;

@@ -650,6 +650,21 @@ TEST_F(ProtocolView, TheProtocolPrintsAsEightPortraitPagesIntoAPdf)
               << " % of its pixels, page 2 in " << dOther * 100 << " %\n";
     EXPECT_LT(dSame, 0.001);
     EXPECT_GT(dOther, 0.001) << "the comparison sees the result lines that page 2 does not have";
+
+    // Letter paper: the same eight pages on the printer's own paper size.
+    pf::AppPrinter().setPageSize(QPageSize(QPageSize::Letter));
+    const QString letter = dir.filePath("letter.pdf");
+    const bool bLetter = pf::PrintViewToPdf(*m_pView, letter.toStdString());
+    pf::AppPrinter().setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(bLetter);
+    QProcess renderLetter;
+    renderLetter.start(Pdftoppm(), {"-r", "50", "-png", letter, dir.filePath("letter")});
+    ASSERT_TRUE(renderLetter.waitForFinished(30000));
+    const QStringList letters = QDir(dir.path()).entryList({"letter*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(letters.size(), 8);
+    const QImage letter1(dir.filePath(letters[0]));
+    EXPECT_NEAR(double(letter1.height()) / letter1.width(), 11.0 / 8.5, 0.01) << "Letter portrait";
+    SaveImage(letter1, "protocol_printed_letter_page_1.png");
 }
 
 TEST_F(ProtocolView, TheScreenWaitsWhilePrintingRuns)
