@@ -394,3 +394,24 @@ std::string StripLineBreaks(const std::string& strText)
             s += c;
     return s;
 }
+
+SSlaveGridCell SlaveGridCell(int nGroup, int nRow)
+{
+    SSlaveGridCell c;
+    const int n = 16 * nGroup + nRow;
+    if (n < 0 || n >= 64 || nRow < 0 || nRow >= 16 || n == 32)
+        return c;
+    c.nEntry = n;
+    if (n == 0)
+        c.strLabel = "0 :";
+    else if (n < 32)
+        c.strLabel = std::to_string(n) + "A:";
+    else
+        c.strLabel = std::to_string(n - 32) + "B:";
+    return c;
+}
+
+std::string ConsecutiveRowLabel(int nAddress, bool bB)
+{
+    return std::to_string(nAddress) + (bB ? "B:" : "A:");
+}

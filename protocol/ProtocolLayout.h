@@ -171,6 +171,20 @@ int FitPrintFontHeight(int H, int nKind, int nHorzRes,
 // language code (string 132) starts with 'j'.
 std::string ProtocolFontFace(const std::string& strLanguageCode);
 
+// The slave grid of the status, configuration and advanced tables: 16 rows
+// in four column groups (0 to 3). Group 0 shows entry r, group 1 entry
+// 16 + r, group 2 entry 32 + r, group 3 entry 48 + r; entry 32 is no slave,
+// so row 0 of group 2 is empty (entry -1). Entry 0 is labelled "0 :", the
+// other single or A entries "<n>A:", the B entries "<n>B:".
+struct SSlaveGridCell
+{
+    int nEntry = -1;
+    std::string strLabel;
+};
+SSlaveGridCell SlaveGridCell(int nGroup, int nRow);
+// The row label of the consecutive-error tables, address 1 to 31.
+std::string ConsecutiveRowLabel(int nAddress, bool bB);
+
 // The string id of the page label of a printed page ("1 of 8"); 0 for any
 // other page.
 unsigned PageLabelStringId(unsigned nPage);

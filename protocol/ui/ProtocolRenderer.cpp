@@ -245,16 +245,252 @@ void CProtocolRenderer::DrawResultLines(pf::DC& dc, int x, const int (&ay)[3])
     dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
 }
 
-void CProtocolRenderer::DrawScreenSections(pf::DC& /*dc*/, const SScreenPageLayout& l)
+void CProtocolRenderer::DrawScreenSections(pf::DC& dc, const SScreenPageLayout& l)
 {
-    // The bands of the status overview, the configuration codes, the
-    // advanced statistics and the consecutive errors are drawn here, each
-    // starting in F3 with left and top alignment.
+    // Each band starts in F3 with left and top alignment. The bands' lines
+    // are those of the configuration codes' band moved by whole bands; the
+    // status overview's lines are the printed pages' contents lines one band
+    // down.
+    const CProtocolUnits u(l.W, l.H);
+    const int P = l.nBand;
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+    dc.SelectObject(&m_fontF3);
+    const int y143 = l.y141 + u.Y(2);
+    const int aStatus[4] = {y143 + P, l.y156 + P, l.y156 + u.Y(10) + P, l.y176 + P};
+    DrawGridScreen(dc, l, aStatus, (l.x102 - l.x9) / 3.5, StatusTable());
+    dc.SelectObject(&m_fontF3);
+    const int y575 = l.y573 + u.Y(2);
+    const int aConfig[4] = {y575, y575 + u.Y(13), y575 + u.Y(13) + u.Y(10), l.y610};
+    DrawGridScreen(dc, l, aConfig, (u.X(20) + u.X(15)) / 1.8, ConfigurationTable());
+    dc.SelectObject(&m_fontF3);
+    DrawAdvancedScreen(dc, l);
+
+    // Both consecutive-error tables use the lines of the configuration
+    // codes' band, two and three bands down.
+    for (int nBands : {2, 3})
+    {
+        const int y = nBands * P;
+        const SConsecutivePlace at{
+            l.x9, l.x9 + u.X(20), aConfig[0] + y, aConfig[1] + y, aConfig[2] + y, aConfig[3] + y, l.W,
+            l.H,  &m_fontF5,      &m_fontF4,      &m_fontF4};
+        DrawConsecutive(dc, at, nBands == 3, true);
+    }
 
     // The slave description fields answer clicks within their rows' upper
     // 20 device units; the slave descriptions are drawn here, at the rows
     // these rectangles give, and leave the background white.
     RecordSlaveFieldRects(l, m_arcField);
+}
+
+CProtocolRenderer::SGridTable CProtocolRenderer::StatusTable() const
+{
+    const CTestProtocol& p = m_protocol;
+    return {Caption(p.m_strLabelOverview), p.m_strLabelStatus,
+            [&p](int n) { return p.m_astrSlaveStatus[n]; }};
+}
+
+CProtocolRenderer::SGridTable CProtocolRenderer::ConfigurationTable() const
+{
+    const CTestProtocol& p = m_protocol;
+    return {Caption(p.m_strLabelConfiguration), p.m_strLabelCodes,
+            [&p](int n) { return GetRecordText(p.m_Record.Cdi[n]); }};
+}
+
+void CProtocolRenderer::DrawGridScreen(pf::DC& dc, const SScreenPageLayout& l, const int (&ay)[4],
+                                       double dColumn, const SGridTable& t)
+{
+    const CTestProtocol& p = m_protocol;
+    const CProtocolUnits u(l.W, l.H);
+    const int ax[4] = {l.x9, l.x102, l.x199, l.x292};
+    Text(dc, l.x9, ay[0], t.strHeading);
+    dc.SelectObject(&m_fontF4);
+    pf::Font* pRows = dc.SelectObject(&m_fontF5);
+    for (int x : ax)
+        Text(dc, x, ay[1], p.m_strLabelSlave);
+    for (int x : ax)
+        Text(dc, x, ay[2], Caption(p.m_strLabelAddress));
+    for (int x : ax)
+        Text(dc, static_cast<int>(x + dColumn), ay[1], t.strColumn);
+    dc.SelectObject(pRows);
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 4; ++g)
+        {
+            const SSlaveGridCell c = SlaveGridCell(g, r);
+            if (c.nEntry < 0)
+                continue;
+            const int y = ay[3] + u.Row(r);
+            Text(dc, ax[g], y, c.strLabel);
+            Text(dc, ax[g] + u.X(20), y, t.cell(c.nEntry));
+        }
+}
+
+void CProtocolRenderer::DrawGridPaper(pf::DC& dc, const SPrintFrameLayout& l, double dColumn,
+                                      const SGridTable& t)
+{
+    const CTestProtocol& p = m_protocol;
+    const CProtocolUnits u(l.W, l.H);
+    const int ax[4] = {l.x40, l.x130, l.x230, l.x320};
+    dc.SelectObject(&m_fontF3);
+    Text(dc, l.x40, l.y143, t.strHeading);
+    dc.SelectObject(&m_fontF1);
+    pf::Font* pRows = dc.SelectObject(&m_fontF5);
+    for (int x : ax)
+        Text(dc, x, l.y156, p.m_strLabelSlave);
+    for (int x : ax)
+        Text(dc, x, l.y166, Caption(p.m_strLabelAddress));
+    for (int x : ax)
+        Text(dc, static_cast<int>(x + dColumn), l.y156, t.strColumn);
+    dc.SelectObject(pRows);
+    // Labels stand at their group's start, cells end at its right edge.
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 4; ++g)
+        {
+            const SSlaveGridCell c = SlaveGridCell(g, r);
+            if (c.nEntry < 0)
+                continue;
+            const int y = l.y176 + u.Row(r);
+            dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+            Text(dc, ax[g], y, c.strLabel);
+            dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+            Text(dc, ax[g] + u.X(20) + u.X(40), y, t.cell(c.nEntry));
+        }
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+}
+
+void CProtocolRenderer::DrawLegend(pf::DC& dc, const SPrintFrameLayout& l)
+{
+    const CTestProtocol& p = m_protocol;
+    const CProtocolUnits u(l.W, l.H);
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+    dc.SelectObject(&m_fontF5);
+    // The second line is one text height of the printer's F5 down.
+    const int h = dc.GetTextMetrics().tmHeight;
+    const int y = l.y176 + u.Row(16);
+    Text(dc, l.x40, y, p.m_strLegendGreen);
+    Text(dc, l.x40, y + h, p.m_strLegendError);
+    Text(dc, l.x230, y, p.m_strLegendWarning);
+    Text(dc, l.x230, y + h, p.m_strLegendInactive);
+}
+
+void CProtocolRenderer::DrawAdvancedScreen(pf::DC& dc, const SScreenPageLayout& l)
+{
+    const CTestProtocol& p = m_protocol;
+    const SStatisticRecord& rec = p.m_Record;
+    const CProtocolUnits u(l.W, l.H);
+    const int ax[4] = {l.x9, l.x102, l.x199, l.x292};
+    const int yHeading = l.y790 + u.Y(2);
+    const int yTitle = yHeading + u.Y(13);
+    const int yAddress = yTitle + u.Y(10);
+    const int yRow = l.y610 + l.nBand;
+    const int x20 = u.X(20);
+
+    Text(dc, l.x9, yHeading, Caption(p.m_strLabelAdvanced));
+    dc.SelectObject(&m_fontF4);
+    pf::Font* pRows = dc.SelectObject(&m_fontF5);
+    for (int x : ax)
+        Text(dc, x, yTitle, p.m_strLabelSlave);
+    for (int x : ax)
+        Text(dc, x, yAddress, Caption(p.m_strLabelAddress));
+    for (int x : ax)
+        Text(dc, static_cast<int>(x + (x20 + u.X(15)) / 1.5), yTitle, p.m_strLabelMasterTel);
+    for (int x : ax)
+        Text(dc, x + x20 + 2 * x20, yTitle, Caption(p.m_strLabelMissing));
+    dc.SelectObject(pRows);
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 4; ++g)
+        {
+            const SSlaveGridCell c = SlaveGridCell(g, r);
+            if (c.nEntry < 0)
+                continue;
+            const int y = yRow + u.Row(r);
+            Text(dc, ax[g], y, c.strLabel);
+            Text(dc, ax[g] + x20, y, GetRecordText(rec.Adv[c.nEntry]));
+            Text(dc, ax[g] + x20 + 2 * x20, y, std::to_string(rec.Error[c.nEntry]));
+        }
+}
+
+void CProtocolRenderer::DrawAdvancedPaper(pf::DC& dc, const SPrintFrameLayout& l)
+{
+    const CTestProtocol& p = m_protocol;
+    const SStatisticRecord& rec = p.m_Record;
+    const CProtocolUnits u(l.W, l.H);
+    // The third group starts at the half without an inset, unlike the
+    // other grids on paper.
+    const int ax[4] = {l.x40, l.x130, l.x220, l.x320};
+    const int x55 = u.X(55);
+    const int x77 = u.X(77);
+    const int d = x55 / 10;
+
+    dc.SelectObject(&m_fontF3);
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+    Text(dc, l.x40, l.y143, Caption(p.m_strLabelAdvanced));
+    dc.SelectObject(&m_fontF1);
+    pf::Font* pLabels = dc.SelectObject(&m_fontF5);
+    for (int x : ax)
+        Text(dc, x, l.y156, p.m_strLabelSlave);
+    for (int x : ax)
+        Text(dc, x, l.y166, Caption(p.m_strLabelAddress));
+    dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+    for (int x : ax)
+        Text(dc, static_cast<int>(x + x77 / 1.5), l.y156, p.m_strLabelMasterTel);
+    for (int x : ax)
+        Text(dc, x + x77 + d, l.y156, Caption(p.m_strLabelMissing));
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 4; ++g)
+        {
+            const SSlaveGridCell c = SlaveGridCell(g, r);
+            if (c.nEntry < 0)
+                continue;
+            const int y = l.y176 + u.Row(r);
+            dc.SelectObject(pLabels);
+            dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+            Text(dc, ax[g], y, c.strLabel);
+            dc.SelectObject(&m_fontF5);
+            dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+            Text(dc, ax[g] + x55 - d, y, GetRecordText(rec.Adv[c.nEntry]));
+            Text(dc, ax[g] + x77 + d, y, std::to_string(rec.Error[c.nEntry]));
+        }
+    // The telegrams without master call, on the 18th row line, ending under
+    // the last group's missing titles.
+    dc.SelectObject(pLabels);
+    Text(dc, ax[3] + x77, l.y176 + u.Row(17), p.m_strSnokLine);
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+}
+
+void CProtocolRenderer::DrawConsecutive(pf::DC& dc, const SConsecutivePlace& at, bool bB, bool bScreen)
+{
+    const CTestProtocol& p = m_protocol;
+    const CProtocolUnits u(at.W, at.H);
+    const std::string* apTitles[6] = {&p.m_strLabel1x, &p.m_strLabel2x, &p.m_strLabel3x,
+                                      &p.m_strLabel4x, &p.m_strLabel5x, &p.m_strLabel6x};
+    // Six columns 1.4 spans of 40 units apart, the first half a span before
+    // the span's end; each step truncated on its own.
+    const int d = u.X(40);
+    const int b = at.xA + d;
+    int ax[6];
+    ax[0] = static_cast<int>(b - 0.5 * d);
+    for (int k = 1; k < 6; ++k)
+        ax[k] = static_cast<int>(ax[k - 1] + 1.4 * d);
+
+    dc.SelectObject(&m_fontF3);
+    Text(dc, at.x, at.yHeading, Caption(p.m_strLabelConsecutive));
+    if (bScreen)
+        dc.SelectObject(&m_fontF4);
+    dc.SelectObject(at.pTitleFont);
+    Text(dc, at.x, at.yTitle, p.m_strLabelSlave);
+    Text(dc, at.x, at.yAddress, Caption(p.m_strLabelAddress));
+    dc.SelectObject(at.pCountTitleFont);
+    for (int k = 0; k < 6; ++k)
+        Text(dc, ax[k], at.yTitle, *apTitles[k]);
+    dc.SelectObject(at.pRowFont);
+    for (int n = 1; n <= 31; ++n)
+    {
+        const int y = static_cast<int>(at.yRow + (n - 1) * 5.5 * at.H / 550);
+        const int nEntry = bB ? 32 + n : n;
+        Text(dc, at.x, y, ConsecutiveRowLabel(n, bB));
+        for (int k = 0; k < 6; ++k)
+            Text(dc, ax[k], y, p.m_astrConsecutive[k][nEntry]);
+    }
 }
 
 void CProtocolRenderer::DrawScreenTail(pf::DC& dc, const SScreenPageLayout& l)
@@ -404,6 +640,7 @@ void CProtocolRenderer::DrawPageItems(pf::DC& dc, const SPrintFrameLayout& l, un
 void CProtocolRenderer::DrawPageContents(pf::DC& dc, const SPrintFrameLayout& l, unsigned nPage)
 {
     // Each page fills the contents area between (141) and (356) y units.
+    const CProtocolUnits u(l.W, l.H);
     switch (nPage)
     {
     case 1:
@@ -411,10 +648,24 @@ void CProtocolRenderer::DrawPageContents(pf::DC& dc, const SPrintFrameLayout& l,
         DrawResultLines(dc, l.x220, l.yResult);
         break;
     case 2: // the status overview with its legend
+        DrawGridPaper(dc, l, (l.x130 - l.x40) / 2.5, StatusTable());
+        DrawLegend(dc, l);
+        break;
     case 3: // the configuration codes
+        DrawGridPaper(dc, l, (u.X(20) + u.X(15)) / 1.3, ConfigurationTable());
+        break;
     case 4: // the advanced statistics
+        DrawAdvancedPaper(dc, l);
+        break;
     case 5: // the consecutive errors of single and A slaves
     case 6: // the consecutive errors of B slaves
+    {
+        const SConsecutivePlace at{l.x40, l.x60, l.y143,    l.y156,    l.y166,   l.y176,
+                                   l.W,   l.H,   &m_fontF5, &m_fontF5, &m_fontF1};
+        DrawConsecutive(dc, at, nPage == 6, false);
+        dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+        break;
+    }
     case 7: // the descriptions of single and A slaves
     case 8: // the descriptions of B slaves
     default:

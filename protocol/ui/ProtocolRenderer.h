@@ -14,6 +14,7 @@
 #include "protocol/ProtocolLayout.h"
 
 #include <QSize>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -83,6 +84,37 @@ class CProtocolRenderer
     void DrawPageItems(pf::DC& dc, const SPrintFrameLayout& l, unsigned nPage);
     void DrawPageContents(pf::DC& dc, const SPrintFrameLayout& l, unsigned nPage);
     void DrawResultLines(pf::DC& dc, int x, const int (&ay)[3]);
+
+    // The tables. The status overview and the configuration codes share one
+    // grid of 16 rows in four column groups and differ in their heading,
+    // their column header and what a cell shows.
+    struct SGridTable
+    {
+        std::string strHeading;
+        std::string strColumn;
+        std::function<std::string(int nEntry)> cell;
+    };
+    SGridTable StatusTable() const;
+    SGridTable ConfigurationTable() const;
+    // On screen: heading, title, address and first-row lines, and the
+    // column header's offset from its group's start.
+    void DrawGridScreen(pf::DC& dc, const SScreenPageLayout& l, const int (&ay)[4], double dColumn,
+                        const SGridTable& t);
+    void DrawGridPaper(pf::DC& dc, const SPrintFrameLayout& l, double dColumn, const SGridTable& t);
+    void DrawLegend(pf::DC& dc, const SPrintFrameLayout& l);
+    void DrawAdvancedScreen(pf::DC& dc, const SScreenPageLayout& l);
+    void DrawAdvancedPaper(pf::DC& dc, const SPrintFrameLayout& l);
+    // The consecutive errors of single and A slaves, or of B slaves, with
+    // the heading line yHeading and the first-row line yRow; x is the
+    // left column L, xA the start of the count columns' span.
+    struct SConsecutivePlace
+    {
+        int x, xA, yHeading, yTitle, yAddress, yRow, W, H;
+        pf::Font* pTitleFont;
+        pf::Font* pCountTitleFont;
+        pf::Font* pRowFont;
+    };
+    void DrawConsecutive(pf::DC& dc, const SConsecutivePlace& at, bool bB, bool bScreen);
 
     // Draws a text (nothing for an empty one).
     static void Text(pf::DC& dc, int x, int y, const std::string& strText);
