@@ -1,11 +1,18 @@
 #include "app/AppDocuments.h"
-#include "base/FileName.h"
 #include "app/AboutDlg.h"
-#include "store/MainFrameData.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "base/FileName.h"
+#include "base/MessageBox.h"
 #include "platform/Application.h"
 #include "platform/MdiFrame.h"
-#include "base/MessageBox.h"
 #include "platform/Resources.h"
+#include "safety/ui/SafetyDoc.h"
+#include "safety/ui/SafetyMonitorView.h"
+#include "store/MainFrameData.h"
+#include "trace/TraceHost.h"
+#include "trace/ui/ListTraceView.h"
+#include "trace/ui/TraceDoc.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,57 +48,28 @@ public:
     }
 };
 
-// The same for the safety monitor: a dead remembered frame would make the
-// next CloseSafetyMonitor destroy whatever other window is active.
-class CSafetyPlainView : public CPlainView
-{
-public:
-    explicit CSafetyPlainView(const QString& text) : CPlainView(text) {}
-    ~CSafetyPlainView() override
-    {
-        if (CMainFrameData* data = GetMainData())
-            data->m_pSafetyFrame = nullptr;
-    }
-};
 } // namespace
 
-bool CTraceDoc::OnOpenDocument(const std::string& path)
+pf::Document* CreateTraceDocument()
+{
+    return new CTraceDoc(*GetMainData(), TraceHost());
+}
+
+pf::Document* CreateSafetyDoc()
 {
     CMainFrameData* data = GetMainData();
-    struct stat st{};
-    if (!data || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-        return false;
-    }
-    data->m_strFileFolder = path;
-    std::string ext = LowerExtension(path);
-    if (ext == "trc")
-    {
-        if (!data->LoadTraceFile(path))
-        {
-            // The reader reports damaged files itself; one it could not open
-            // at all is reported here.
-            if (CMainFrameData::GetTraceFileVersion(path) < 0)
-                pf::MessageBox(path + "\n" + pf::LoadString(40025), "", pf::MbButtons::Ok,
-                               pf::MbIcon::Exclamation);
-            return false;
-        }
-        return true;
-    }
-    if (ext == "stx" || ext == "ptx" || ext == "ptc")
-        OpenProtocolFileByExtension(*data, path, ext);
-    return false;
+    return data ? new CSafetyDoc(*data) : nullptr;
 }
 
 pf::View* CreateTraceListView()
 {
-    return new CPlainView(QString::fromStdString(pf::LoadString(40027)));
+    return new CListTraceView(*GetMainData(), TraceHost());
 }
 
 pf::View* CreateSafetyMonitorView()
 {
-    return new CSafetyPlainView(QString::fromStdString(pf::LoadString(40102)));
+    CMainFrameData* data = GetMainData();
+    return data ? new CSafetyMonitorView(*data, TraceHost()) : nullptr;
 }
 
 pf::View* CreateProtocolView()
@@ -107,21 +85,4 @@ void ShowAboutDialog()
     pf::Application* app = pf::Application::Instance();
     CAboutDlg dlg(*data, app ? app->GetMainWnd() : nullptr);
     dlg.DoModal();
-}
-
-void OpenProtocolFileByExtension(CMainFrameData& data, const std::string& path, const std::string& ext)
-{
-    if (ext == "stx")
-    {
-        data.LoadStatisticsFile(path);
-        return;
-    }
-    // A loaded protocol file ends the offline state of the live statistics;
-    // a cancelled or failed load leaves it as it was.
-    const bool bLoaded = ext == "ptx" ? data.LoadProtocolFile(path) : data.LoadTextProtocolFile(path);
-    if (!bLoaded)
-        return;
-    if (data.m_bOfflineStatistics)
-        data.ClearStatistics();
-    data.m_bOfflineStatistics = 0;
 }

@@ -106,12 +106,12 @@ bool CKorvaneApp::InitInstance()
 
     // 5. Document templates, in this order.
     AddDocTemplate(new pf::DocTemplate(
-        IDR_TRACETYPE, [] { return new CTraceDoc; }, [] { return CreateTraceListView(); }));
+        IDR_TRACETYPE, [] { return CreateTraceDocument(); }, [] { return CreateTraceListView(); }));
     m_pSafetyTemplate = new pf::DocTemplate(
-        IDR_SAFETYTYPE, [] { return new CSafetyDoc; }, [] { return CreateSafetyMonitorView(); });
+        IDR_SAFETYTYPE, [] { return CreateSafetyDoc(); }, [] { return CreateSafetyMonitorView(); });
     AddDocTemplate(m_pSafetyTemplate);
     m_pProtocolTemplate = new pf::DocTemplate(
-        IDR_PROTOCOLTYPE, [] { return new CTraceDoc; }, [] { return CreateProtocolView(); });
+        IDR_PROTOCOLTYPE, [] { return CreateTraceDocument(); }, [] { return CreateProtocolView(); });
     AddDocTemplate(m_pProtocolTemplate);
 
     // 6. Memory probe.
@@ -327,11 +327,21 @@ void CKorvaneApp::ShowSafetyMonitor()
     if (!f->m_pSafetyFrame)
     {
         pf::Document* pDoc = m_pSafetyTemplate->CreateNewDocument();
+        if (!pDoc)
+            return;
         f->m_pSafetyFrame = m_pSafetyTemplate->CreateNewFrame(pDoc);
         if (!f->m_pSafetyFrame)
+        {
+            pDoc->OnCloseDocument();
             return;
+        }
     }
-    m_pSafetyTemplate->InitialUpdateFrame(f->m_pSafetyFrame, nullptr, true);
+    // The monitor's view places and shows its frame itself, beside the trace
+    // window; then it becomes the active window.
+    pf::MdiChildFrame* pFrame = f->m_pSafetyFrame;
+    m_pSafetyTemplate->InitialUpdateFrame(pFrame, nullptr, false);
+    if (f->m_pSafetyFrame == pFrame)
+        f->MdiArea()->setActiveSubWindow(pFrame);
 }
 
 void CKorvaneApp::CloseSafetyMonitor()
@@ -339,9 +349,10 @@ void CKorvaneApp::CloseSafetyMonitor()
     CMainFrame* f = GetMainFrame();
     if (!f || !f->m_pSafetyFrame)
         return;
-    if (pf::MdiChildFrame* child = f->MDIGetActive())
-        child->DestroyWindow();
+    // The monitor's own window, whichever window is active.
+    pf::MdiChildFrame* pFrame = f->m_pSafetyFrame;
     f->m_pSafetyFrame = nullptr;
+    pFrame->DestroyWindow();
 }
 
 void CKorvaneApp::OnAppAbout()

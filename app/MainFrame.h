@@ -94,6 +94,8 @@ class CMainFrame : public pf::MdiFrame, public CMainFrameData
     // true only when a file was written.
     bool SaveDataAs(std::string strPath);
     void OnTraceSaveAs();
+    // File > Trace export: the rows and the monitor's table as .tab.
+    void OnTraceExport();
     void OnTraceOpen();
 
     // Waits, still processing events, until the connect no longer runs.

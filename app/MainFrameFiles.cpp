@@ -2,15 +2,14 @@
 // driver's message box and value sources, the File menu's trace and
 // test-protocol commands and the combined Save As.
 #include "app/AppDocuments.h"
-#include "base/FileName.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
+#include "base/FileName.h"
+#include "base/MessageBox.h"
 #include "link/DevCommands.h"
 #include "link/DevExecute.h"
 #include "platform/FileDialog.h"
-#include "base/MessageBox.h"
 #include "platform/Resources.h"
-
 
 namespace
 {
@@ -42,6 +41,7 @@ void CMainFrame::WireLinkAndFiles()
 
     OnCommand(ID_TRACE_OPEN, [this] { OnTraceOpen(); });
     OnCommand(ID_TRACE_SAVE_AS, [this] { OnTraceSaveAs(); });
+    OnCommand(ID_TRACE_EXPORT, [this] { OnTraceExport(); });
     OnCommand(ID_TESTPROTOCOL_OPEN, [this] { OnTestprotocolOpen(); });
     OnCommand(ID_TESTPROTOCOL_SAVE_AS, [this] { OnTestprotocolSaveAs(); });
     OnCommand(ID_TESTPROTOCOL_EXPORT, [this] { OnTestprotocolExport(); });
@@ -75,6 +75,8 @@ bool CMainFrame::SaveDataAs(std::string /*strPath*/)
         return SaveStatisticsFile(path);
     if (ext == "txt")
         return ExportTestProtocol(path);
+    if (ext == "tsv")
+        return ExportTrace(path);
     return false;
 }
 
@@ -92,12 +94,27 @@ void CMainFrame::OnTraceSaveAs()
     WriteTraceFile(path);
 }
 
+void CMainFrame::OnTraceExport()
+{
+    pf::FileDialogRequest req;
+    req.bOpen = false;
+    req.strDefaultExt = ".tab";
+    req.strInitialName = m_strFileFolder;
+    req.strFilter = pf::LoadString(40028) + " (*.tab)|*.tab||";
+    std::string path;
+    if (!pf::RunFileDialog(req, path, this))
+        return;
+    m_strFileFolder = path;
+    ExportTrace(path);
+}
+
 void CMainFrame::OnTraceOpen()
 {
     m_bRecordedTrace = 0;
     if (m_bTraceUnsaved)
     {
-        int n = pf::MessageBox(pf::LoadString(40046), "", pf::MbButtons::YesNoCancel, pf::MbIcon::Exclamation);
+        int n =
+            pf::MessageBox(pf::LoadString(40046), "", pf::MbButtons::YesNoCancel, pf::MbIcon::Exclamation);
         if (n == pf::IDCANCEL)
             return;
         if (n == pf::IDYES)

@@ -7,6 +7,7 @@
 #include "platform/RecentFileList.h"
 
 #include <QApplication>
+#include <QMdiArea>
 
 CMainFrameHosts::CMainFrameHosts(CMainFrame& frame) : m_frame(frame)
 {
@@ -46,6 +47,16 @@ void CMainFrameHosts::SetGotoPosition(int64_t nPosition)
         app->m_nGotoPosition = nPosition;
 }
 
+void CMainFrameHosts::ShowTraceWindow(bool bActivate)
+{
+    pf::MdiChildFrame* pTrace = m_frame.m_pTraceFrame;
+    if (!pTrace)
+        return;
+    pTrace->showNormal();
+    if (bActivate)
+        m_frame.MdiArea()->setActiveSubWindow(pTrace);
+}
+
 void CMainFrameHosts::AddRecentTrace(const std::string& strPath)
 {
     if (CKorvaneApp* app = GetKorvaneApp())
@@ -73,6 +84,17 @@ void CMainFrameHosts::WriteRecentTraceList()
 {
     if (CKorvaneApp* app = GetKorvaneApp(); app && app->RecentTraceList())
         app->RecentTraceList()->WriteList();
+}
+
+int64_t CMainFrameHosts::GetGotoPosition()
+{
+    CKorvaneApp* app = GetKorvaneApp();
+    return app ? app->m_nGotoPosition : -1;
+}
+
+void CMainFrameHosts::SaveTraceAs()
+{
+    m_frame.OnTraceSaveAs();
 }
 
 void CMainFrameHosts::WaitCursor(bool bOn)

@@ -22,9 +22,12 @@ public:
     void CloseSafetyMonitor() override;
     void CloseProtocolWindow() override;
     void SetGotoPosition(int64_t nPosition) override;
+    void ShowTraceWindow(bool bActivate) override;
     void AddRecentTrace(const std::string& strPath) override;
     void RemoveRecentTrace(const std::string& strPath) override;
     void WriteRecentTraceList() override;
+    int64_t GetGotoPosition() override;
+    void SaveTraceAs() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
     // Test protocol (SaveDataAs for the statistics too).

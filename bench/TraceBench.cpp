@@ -1,7 +1,9 @@
-// Rebuilding the trace rows, and writing and reading a full trace file.
-#include "store/MainFrameData.h"
+// Rebuilding the trace rows, writing and reading a full trace file, and
+// exporting a full trace.
 #include "base/MessageBox.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceDecode.h"
+#include "trace/TraceExport.h"
 #include "trace/TraceFile.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +108,53 @@ void BM_LoadTraceFile(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadTraceFile)->Unit(benchmark::kMillisecond);
+// The export of a full trace whose rows are all shown. The file is flushed
+// to the disk before it replaces the target, so its figure includes that
+// wait (wall time) beside the work (CPU time).
+std::unique_ptr<CMainFrameData> MakeShownTrace()
+{
+    auto p = MakeTrace(256000);
+    const int VF = 3;
+    p->m_anCondSlaveMask[VF][0][0] = 0xFFFFFFFF;
+    p->m_anCondReqTypes[VF][0] = 0xFFF;
+    for (int b = 0; b < 3; ++b)
+        p->m_anCondRespValues[VF][0][b] = p->m_anCondReqValues[VF][0][b] = 0xFF;
+    STraceRebuildState rebuild;
+    RebuildTraceRows(*p, rebuild, -1);
+    return p;
+}
+
+// The text alone, handed to a writer that only counts it.
+void BM_ProduceTraceExport(benchmark::State& state)
+{
+    auto p = MakeShownTrace();
+    std::size_t nBytes = 0;
+    for (auto _ : state)
+    {
+        nBytes = 0;
+        ProduceTraceExport(*p,
+                           [&nBytes](const char*, std::size_t n)
+                           {
+                               nBytes += n;
+                               return true;
+                           });
+        benchmark::DoNotOptimize(nBytes);
+    }
+    state.counters["rows"] = p->m_nTraceRowCount;
+    state.counters["MB"] = double(nBytes) / 1e6;
+}
+BENCHMARK(BM_ProduceTraceExport)->Unit(benchmark::kMillisecond);
+
+void BM_ExportTrace(benchmark::State& state)
+{
+    auto p = MakeShownTrace();
+    const std::string path = "/tmp/korvane_bench_" + std::to_string(getpid()) + ".tab";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p->ExportTrace(path));
+    state.counters["rows"] = p->m_nTraceRowCount;
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ExportTrace)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -48,6 +48,8 @@ void MdiChildFrame::DestroyWindow()
 void MdiChildFrame::closeEvent(QCloseEvent* e)
 {
     e->ignore();
+    if (m_pView && !m_pView->OnQueryClose())
+        return;
     DestroyWindow();
 }
 

@@ -12,6 +12,8 @@
 
 namespace pf
 {
+class DC;
+struct PrintInfo;
 class Document;
 class DocTemplate;
 class MdiFrame;
@@ -25,6 +27,29 @@ public:
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0); }
     virtual void OnUpdate(View* /*pSender*/, long /*lHint*/) {}
     virtual void OnActivateView(bool /*bActivate*/) {}
+    // The user closes the view's window (its close box); false keeps it.
+    // Windows the program closes itself are not asked.
+    virtual bool OnQueryClose() { return true; }
+    // Draws the view through a drawing context (the scroll view's paint, the
+    // printed pages).
+    virtual void OnDraw(DC& /*dc*/) {}
+
+    // Printing (PrintJob.*): OnPreparePrinting sets the pages and shows the
+    // print dialog, OnBeginPrinting runs once, OnPrepareDC and OnPrint for
+    // each page with its number in the print information, OnEndPrinting last.
+    virtual bool OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
+    virtual void OnBeginPrinting(DC& /*dc*/, PrintInfo& /*info*/) {}
+    virtual void OnPrepareDC(DC& /*dc*/, PrintInfo* /*pInfo*/) {}
+    virtual void OnPrint(DC& dc, PrintInfo& /*info*/) { OnDraw(dc); }
+    virtual void OnEndPrinting(DC& /*dc*/, PrintInfo& /*info*/) {}
+    // The print dialog for the pages of info (none for preview or direct
+    // printing); false when cancelled.
+    bool DoPreparePrinting(PrintInfo& info);
+    // File Print, direct print and Print Preview on the program's printer,
+    // for a view that prints to route its commands to.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
 private:
     friend class Document;

@@ -97,6 +97,11 @@ public:
     void EncodeOldConditionImages();
     void DecodeOldConditionImages();
 
+    // The dispatch of an opened path by its extension (store/FileDispatch.cpp):
+    // .trc to the trace file, .stx, .ptx and .ptc to their loaders; false
+    // when nothing was loaded (each loader reports its own failures).
+    bool OpenFileByExtension(std::string strPath);
+
     // Settings file "tolvek.ini" beside the program (app/SettingsFile.cpp).
     static std::string GetIniPath();
     void LoadSettings();
@@ -115,6 +120,9 @@ public:
     bool ReadTraceFileV1(std::string strPath);
     bool ReadTraceFileV2(std::string strPath);
     bool ReadTraceFileV3(std::string strPath);
+    // The trace export (.tab, .tsv; trace/TraceExport.cpp): the rows of the last
+    // rebuild and the safety monitor's table; reports its own failures.
+    bool ExportTrace(std::string strPath);
     // The connect to the analyser (app/Connect.cpp, app/FirmwareLevel.cpp).
     bool ConnectAnalyser();
     void CheckAbort();

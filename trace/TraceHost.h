@@ -1,9 +1,10 @@
 #pragma once
-// What the trace logic asks of the windows and the application: the windows
-// a newly loaded trace closes, the go-to position, the recent-file list and
-// the wait cursor. The application registers one host for the life of its
-// main window; with none registered every call does nothing, so the logic
-// runs and is tested without any window.
+// What the trace logic and the trace windows ask of the application: the
+// windows a newly loaded trace closes, the go-to position and the trace
+// window, the recent-file list, the wait cursor and the trace's Save As. The
+// application registers one host for the life of its main window; with none
+// registered every call does nothing, so the logic runs and is tested
+// without any window.
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,10 @@ public:
     virtual void CloseProtocolWindow() {}
     // The application's go-to position (-1 none).
     virtual void SetGotoPosition(int64_t /*nPosition*/) {}
+    // Shows the trace window in its normal size, when there is one; with
+    // bActivate it also becomes the active window, which lets the trace list
+    // rebuild and go to the go-to position.
+    virtual void ShowTraceWindow(bool /*bActivate*/) {}
     // To the front of the program's own recent-file list / dropped from it.
     virtual void AddRecentTrace(const std::string& /*strPath*/) {}
     virtual void RemoveRecentTrace(const std::string& /*strPath*/) {}
@@ -22,6 +27,10 @@ public:
     virtual void WriteRecentTraceList() {}
     // On while a file is read or written.
     virtual void WaitCursor(bool /*bOn*/) {}
+    // The application's go-to position as the trace list reads it.
+    virtual int64_t GetGotoPosition() { return -1; }
+    // File > Trace save as (the trace list's close question).
+    virtual void SaveTraceAs() {}
 };
 
 // The registered host, or one that does nothing.
