@@ -1,5 +1,8 @@
 #include "app/CommandWindows.h"
 
+#include "statistics/ui/StatisticsSheet.h"
+#include "store/MainFrameData.h"
+
 namespace
 {
 SCommandWindows& Windows()
@@ -24,8 +27,25 @@ void ResetCommandWindows()
     Windows() = SCommandWindows{};
 }
 
-void FillCommandWindows(SCommandWindows& /*windows*/)
+void FillCommandWindows(SCommandWindows& windows)
 {
+    windows.RunStatisticsSheet = [](CMainFrameData& data, QWidget* pParent, const SStatisticsSheetRun& run)
+    {
+        CStatisticsSheet sheet(data, run.bOffline, pParent);
+        if (run.bTimedRun)
+            sheet.SetTimedRun(run.nRunSeconds);
+        if (run.bOffline)
+        {
+            // The stored configuration codes stand in for the analyser's answer.
+            SlaveConfigFromRecord(data.m_TestProtocol.m_Record.Config,
+                                  sheet.Acquisition().m_abSlaveConfigReply);
+            sheet.SetFileName(data.m_strStatisticsFile);
+        }
+        data.m_pStatisticsSheet = &sheet;
+        const int nResult = sheet.DoModal();
+        data.m_pStatisticsSheet = nullptr;
+        return nResult;
+    };
     // Each subsystem's window goes in here as it is built, e.g.
     //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
     //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };

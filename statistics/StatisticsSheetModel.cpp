@@ -76,6 +76,18 @@ void StartStatisticsSheet(CMainFrameData& d, CStatisticsAcquisition& acq, bool b
     }
 }
 
+void SlaveConfigFromRecord(const uint32_t (&anConfig)[64], uint8_t (&abReply)[SLAVE_CONFIG_REPLY_SIZE])
+{
+    for (unsigned s = 0; s < 64; ++s)
+    {
+        if (s == 32)
+            continue;
+        uint8_t* p = abReply + STAT_FRAME_HEADER + CONFIG_ENTRY * SlavePlace(s);
+        for (unsigned b = 0; b < 3; ++b)
+            p[b] = static_cast<uint8_t>(anConfig[s] >> (8 * b));
+    }
+}
+
 void OpenMeasuringTimeBooks(CStatisticsStore& d)
 {
     if (d.m_nStartTime == 0)

@@ -7,6 +7,7 @@
 // tick needs of the window goes through a host, so tests drive the window's
 // timer tick by tick.
 #include "statistics/StatisticsClock.h"
+#include "statistics/StatisticsEvaluation.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,11 @@ constexpr int STATISTICS_TIMED_RUN_OVER = 4;
 // offline window (bOfflineCaption) keeps the current and held lists that the
 // statistics file put into the display copies.
 void StartStatisticsSheet(CMainFrameData& d, CStatisticsAcquisition& acq, bool bOfflineCaption, int32_t nNow);
+
+// The offline window's configuration answer from a statistics record's
+// per-entry configuration bytes (first byte in bits 0 to 7), at the entries'
+// places; the frame's header and checksum bytes stay 0.
+void SlaveConfigFromRecord(const uint32_t (&anConfig)[64], uint8_t (&abReply)[SLAVE_CONFIG_REPLY_SIZE]);
 
 // The first page's books when it is first shown online: the run's start
 // follows the measurement's start, and the time the window was closed while
