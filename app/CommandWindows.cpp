@@ -1,5 +1,10 @@
 #include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "trace/ui/TraceDlg.h"
+#include "trace/ui/TriggerPointDlg.h"
 
+#include "platform/PropertySheet.h"
+#include "statistics/ui/StatisticWizard.h"
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
@@ -29,6 +34,7 @@ void ResetCommandWindows()
 
 void FillCommandWindows(SCommandWindows& windows)
 {
+    // Each subsystem's window goes in here as it is built.
     windows.RunStatisticsSheet = [](CMainFrameData& data, QWidget* pParent, const SStatisticsSheetRun& run)
     {
         CStatisticsSheet sheet(data, run.bOffline, pParent);
@@ -46,7 +52,29 @@ void FillCommandWindows(SCommandWindows& windows)
         data.m_pStatisticsSheet = nullptr;
         return nResult;
     };
-    // Each subsystem's window goes in here as it is built, e.g.
-    //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
-    //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
+    windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
+    {
+        CStatisticWizard wizard(data, pParent);
+        wizard.SetWizardMode();
+        if (wizard.DoModal() != pf::ID_WIZFINISH)
+            return false;
+        nHours = wizard.m_nHours;
+        nMinutes = wizard.m_nMinutes;
+        return true;
+    };
+    windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTraceDlg dlg(data, pParent,
+                      []
+                      {
+                          if (CKorvaneApp* app = GetKorvaneApp())
+                              app->OpenHelp();
+                      });
+        dlg.DoModal();
+    };
+    windows.RunTriggerPointDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTriggerPointDlg dlg(data, pParent);
+        dlg.DoModal();
+    };
 }

@@ -158,14 +158,17 @@ void SortHeader::paintSection(QPainter* p, const QRect& rect, int nSection) cons
 void SortHeader::mousePressEvent(QMouseEvent* e)
 {
     QHeaderView::mousePressEvent(e);
-    // A press on the divider resizes a column and presses no section.
+    // A press on a divider resizes a column and presses no section.
     const int x = e->position().toPoint().x();
     const int nSection = logicalIndexAt(x);
-    if (e->button() == Qt::LeftButton && nSection >= 0 && cursor().shape() != Qt::SplitHCursor)
-    {
-        m_nPressed = nSection;
-        viewport()->update();
-    }
+    if (e->button() != Qt::LeftButton || nSection < 0)
+        return;
+    const int nGrip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int nInside = x - sectionViewportPosition(nSection);
+    if (nInside >= sectionSize(nSection) - nGrip || (nInside < nGrip && visualIndex(nSection) > 0))
+        return;
+    m_nPressed = nSection;
+    viewport()->update();
 }
 
 void SortHeader::mouseReleaseEvent(QMouseEvent* e)
