@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 #include "statistics/StatisticsStrings.h"
+#include "statistics/ui/SlaveButton.h"
 #include "store/MainFrameData.h"
 
 #include <QLabel>
@@ -115,11 +116,15 @@ bool CStatisticsSheet::OnInitDialog()
     m_pHoldIcon = new QLabel(this);
     m_pHoldIcon->setGeometry(rcIcon);
     m_pHoldIcon->show();
-    m_pHoldTip = new QWidget(this);
-    pf::SetControlId(m_pHoldTip, IDC_HOLD_INDICATOR);
-    m_pHoldTip->setGeometry(rcIcon);
-    m_pHoldTip->show();
-    m_pHoldTip->raise();
+    // A slave button never drawn: present, not visible.
+    auto* pTip = new CSlaveButton(m_data, this);
+    pTip->Create(rcIcon.left(), rcIcon.top(), rcIcon.left() + kHoldIconSize, rcIcon.top() + kHoldIconSize, this,
+                 IDC_HOLD_INDICATOR);
+    pTip->SetVisible(0);
+    pTip->SetPresent(1);
+    pTip->show();
+    pTip->raise();
+    m_pHoldTip = pTip;
     return true;
 }
 
