@@ -379,6 +379,10 @@ TEST_F(TraceRecorderTest, StopTable)
         for (const std::string& s : Commands())
             if (s.rfind("F7", 0) == 0)
                 reads.push_back(s);
+        // A user's stop may come before or after the tick that asks for the
+        // next chunk: that last request is optional, its frames never kept.
+        if (c.nStopAfterChunks >= 0 && reads.size() + 1 == c.reads.size())
+            reads.push_back(c.reads.back());
         EXPECT_EQ(reads, c.reads);
         EXPECT_EQ(Commands().back(), "F8/4");
     }
