@@ -5,6 +5,7 @@
 
 #include "platform/PropertySheet.h"
 #include "statistics/ui/StatisticWizard.h"
+#include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
 namespace
@@ -35,6 +36,23 @@ void FillCommandWindows(SCommandWindows& windows)
 {
     windows.bProtocolView = true;
     // Each subsystem's window goes in here as it is built.
+    windows.RunStatisticsSheet = [](CMainFrameData& data, QWidget* pParent, const SStatisticsSheetRun& run)
+    {
+        CStatisticsSheet sheet(data, run.bOffline, pParent);
+        if (run.bTimedRun)
+            sheet.SetTimedRun(run.nRunSeconds);
+        if (run.bOffline)
+        {
+            // The stored configuration codes stand in for the analyser's answer.
+            SlaveConfigFromRecord(data.m_TestProtocol.m_Record.Config,
+                                  sheet.Acquisition().m_abSlaveConfigReply);
+            sheet.SetFileName(data.m_strStatisticsFile);
+        }
+        data.m_pStatisticsSheet = &sheet;
+        const int nResult = sheet.DoModal();
+        data.m_pStatisticsSheet = nullptr;
+        return nResult;
+    };
     windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
     {
         CStatisticWizard wizard(data, pParent);
