@@ -6,7 +6,7 @@
 // function here with a do-nothing default.
 class IIoDataHost
 {
-  public:
+public:
     virtual ~IIoDataHost() = default;
 };
 

@@ -4,6 +4,6 @@
 
 class CIoDataStore
 {
-  public:
+public:
     uint8_t m_bProcessImageOutput = 1;
 };
