@@ -1,4 +1,6 @@
 #include "app/CommandWindows.h"
+#include "iodata/ui/DataInOutSheet.h"
+#include "store/MainFrameData.h"
 
 namespace
 {
@@ -24,9 +26,14 @@ void ResetCommandWindows()
     Windows() = SCommandWindows{};
 }
 
-void FillCommandWindows(SCommandWindows& /*windows*/)
+void FillCommandWindows(SCommandWindows& windows)
 {
-    // Each subsystem's window goes in here as it is built, e.g.
-    //   windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
-    //   { CTraceDlg dlg(data, pParent); dlg.DoModal(); };
+    // Each subsystem's window goes in here as it is built.
+    windows.RunIoDataSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CDataInOutSheet sheet(data, IDS_IO_DATA, pParent, 0);
+        data.m_pIoDataSheet = &sheet;
+        sheet.DoModal();
+        data.m_pIoDataSheet = nullptr;
+    };
 }
