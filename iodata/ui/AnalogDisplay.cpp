@@ -5,6 +5,7 @@
 #include "platform/QtDC.h"
 #include "platform/SysColors.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace
@@ -110,7 +111,14 @@ bool CAnalogValueText::Create(const pf::Rect& rc, QWidget* pParent)
     m_strText.clear();
     m_bActive = 0;
     Place(this, rc, pParent);
-    m_font.CreateFont(14, 400, SMALL_FACE);
+    // Six characters fit: the face stands for a narrow one, and where the
+    // one found in its place is wider, the font is made smaller.
+    for (int nHeight = 14; nHeight >= 8; --nHeight)
+    {
+        m_font.CreateFont(nHeight, 400, SMALL_FACE);
+        if (QFontMetrics(m_font.ToQFont()).horizontalAdvance(QStringLiteral("-32768")) <= rc.Width())
+            break;
+    }
     return true;
 }
 
@@ -195,7 +203,11 @@ bool CAnalogSlaveDisplay::Create(int x, int y, QWidget* pParent, bool bInput)
     for (int k = 0; k < 4; ++k)
         m_aChannel[k].Create(x + 12 + CHANNEL_PITCH * k, y, pParent);
     const std::string strLetter = LoadResString(bInput ? IDS_IO_INPUT_LETTER : IDS_IO_OUTPUT_LETTER);
-    m_wndLabel.setText(QString::fromStdString(strLetter.substr(0, 1) + ":"));
+    // The first character, however many bytes it takes.
+    std::size_t n = strLetter.empty() ? 0 : 1;
+    while (n < strLetter.size() && (static_cast<unsigned char>(strLetter[n]) & 0xC0) == 0x80)
+        ++n;
+    m_wndLabel.setText(QString::fromStdString(strLetter.substr(0, n) + ":"));
     m_wndLabel.setFont(m_font);
     Place(&m_wndLabel, pf::Rect(x - 2, y, x + 10, y + 15), pParent);
     return true;

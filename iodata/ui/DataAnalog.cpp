@@ -51,6 +51,8 @@ CDataAnalog::CDataAnalog() : PropertyPage(IDD_DATA_ANALOG) {}
 bool CDataAnalog::OnInitDialog()
 {
     m_font = iodata_ui::PageFont();
+    // The controls clear to the face colour: it is the page's.
+    iodata_ui::UseFaceBackground(this);
     QRect rc = rect();
     const int left = rc.left() + 5;
     const int right = rc.left() + rc.width() - 5;

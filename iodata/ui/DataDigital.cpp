@@ -15,12 +15,12 @@ constexpr unsigned PAGE_REFRESH_MS = 290;
 constexpr int GROUP_LEFT[2] = {6, 282};
 constexpr int GROUP_WIDTH = 270;
 constexpr int COLUMN_WIDTH = 133;
-constexpr int HEADER_TOP = 16;
-constexpr int BIT_HEADER_TOP = 34;
-constexpr int ROW_TOP = 52;
+constexpr int HEADER_TOP = 24;
+constexpr int BIT_HEADER_TOP = 40;
+constexpr int ROW_TOP = 58;
 constexpr int ROW_HEIGHT = 15;
 constexpr int ROW_PITCH = 18;
-constexpr int MODE_TOP = 350;
+constexpr int MODE_TOP = 356;
 
 int ColumnLeft(int nColumn)
 {
@@ -40,6 +40,7 @@ bool CDataDigital::OnInitDialog()
     m_strOutputMode =
         LoadResString(m_store.m_bProcessImageOutput ? IDS_IO_PROCESS_IMAGE_OUTPUT : IDS_IO_LEVEL_OUTPUT);
     m_font = PageFont();
+    UseFaceBackground(this);
     const SPageScale s(rect());
     const std::string strOutput = LoadResString(IDS_IO_OUTPUT);
     const std::string strInput = LoadResString(IDS_IO_INPUT);

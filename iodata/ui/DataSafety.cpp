@@ -15,8 +15,8 @@ constexpr unsigned PAGE_REFRESH_MS = 290;
 // Units of the layout (558 across, 384 down).
 constexpr int COLUMN_LEFT[2] = {10, 284};
 constexpr int COLUMN_WIDTH = 264;
-constexpr int HEADER_TOP = 16;
-constexpr int ROW_TOP = 36;
+constexpr int HEADER_TOP = 24;
+constexpr int ROW_TOP = 44;
 constexpr int ROW_HEIGHT = 15;
 constexpr int ROW_PITCH = 18;
 
@@ -31,6 +31,7 @@ CDataSafety::CDataSafety(const CConnectionStore& store) : PropertyPage(IDD_DATA_
 bool CDataSafety::OnInitDialog()
 {
     m_font = PageFont();
+    UseFaceBackground(this);
     const SPageScale s(rect());
     std::string strGroup = LoadResString(IDS_IO_SAFETY_GROUP);
     if (strGroup.empty())

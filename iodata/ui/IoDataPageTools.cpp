@@ -1,5 +1,9 @@
 #include "iodata/ui/IoDataPageTools.h"
 
+#include "platform/SysColors.h"
+
+#include <QPalette>
+
 namespace iodata_ui
 {
 QFont PageFont()
@@ -13,6 +17,14 @@ SPageScale::SPageScale(const QRect& rcClient)
     : m_nLeft(rcClient.left()), m_nTop(rcClient.top()), m_nWidth(rcClient.width()),
       m_nHeight(rcClient.height() - 20)
 {
+}
+
+void UseFaceBackground(QWidget* pPage)
+{
+    QPalette pal = pPage->palette();
+    pal.setColor(QPalette::Window, pf::GetSysColor(pf::COLOR_BTNFACE, pPage));
+    pPage->setPalette(pal);
+    pPage->setAutoFillBackground(true);
 }
 
 QLabel* Text(QWidget* pPage, const QRect& rc, const std::string& strText, Qt::Alignment align)

@@ -25,6 +25,9 @@ struct SPageScale
     int m_nLeft, m_nTop, m_nWidth, m_nHeight;
 };
 
+// The page's background in the face colour that its controls paint with.
+void UseFaceBackground(QWidget* pPage);
+
 QLabel* Text(QWidget* pPage, const QRect& rc, const std::string& strText, Qt::Alignment align);
 QGroupBox* Group(QWidget* pPage, const QRect& rc, const std::string& strText);
 } // namespace iodata_ui
