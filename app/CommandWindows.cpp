@@ -1,5 +1,11 @@
 #include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
 #include "iodata/ui/DataInOutSheet.h"
+#include "trace/ui/TraceDlg.h"
+#include "trace/ui/TriggerPointDlg.h"
+
+#include "platform/PropertySheet.h"
+#include "statistics/ui/StatisticWizard.h"
 #include "store/MainFrameData.h"
 
 namespace
@@ -35,5 +41,30 @@ void FillCommandWindows(SCommandWindows& windows)
         data.m_pIoDataSheet = &sheet;
         sheet.DoModal();
         data.m_pIoDataSheet = nullptr;
+    };
+    windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
+    {
+        CStatisticWizard wizard(data, pParent);
+        wizard.SetWizardMode();
+        if (wizard.DoModal() != pf::ID_WIZFINISH)
+            return false;
+        nHours = wizard.m_nHours;
+        nMinutes = wizard.m_nMinutes;
+        return true;
+    };
+    windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTraceDlg dlg(data, pParent,
+                      []
+                      {
+                          if (CKorvaneApp* app = GetKorvaneApp())
+                              app->OpenHelp();
+                      });
+        dlg.DoModal();
+    };
+    windows.RunTriggerPointDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTriggerPointDlg dlg(data, pParent);
+        dlg.DoModal();
     };
 }
