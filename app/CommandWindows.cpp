@@ -1,5 +1,6 @@
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
+#include "iodata/ui/DataInOutSheet.h"
 #include "trace/ui/TraceDlg.h"
 #include "trace/ui/TriggerPointDlg.h"
 
@@ -52,6 +53,13 @@ void FillCommandWindows(SCommandWindows& windows)
         const int nResult = sheet.DoModal();
         data.m_pStatisticsSheet = nullptr;
         return nResult;
+    };
+    windows.RunIoDataSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CDataInOutSheet sheet(data, IDS_IO_DATA, pParent, 0);
+        data.m_pIoDataSheet = &sheet;
+        sheet.DoModal();
+        data.m_pIoDataSheet = nullptr;
     };
     windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
     {

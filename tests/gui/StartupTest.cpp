@@ -174,7 +174,7 @@ TEST_F(StartupFixture, MainWindowHasFivePanesMenusAndAcceleratorsFromTheLibrary)
     f->UpdateAllActions();
     EXPECT_TRUE(f->CommandAction(57600)->isEnabled());  // File New: the application's
     EXPECT_TRUE(f->CommandAction(57664)->isEnabled());  // About
-    EXPECT_FALSE(f->CommandAction(32797)->isEnabled()); // I/O Data: comes with its window
+    EXPECT_TRUE(f->CommandAction(32797)->isEnabled());  // I/O Data: its window is there
 }
 
 TEST_F(StartupFixture, RecentFilesShowUpToTheFirstEmptyEntryAndEachOpensItsOwn)

@@ -305,6 +305,8 @@ std::optional<std::vector<uint8_t>> AnalyserSim::DefaultAnswer(const Request& re
         {
         case op::READ_SLAVE_CONFIG:
         case op::READ_DIGITAL_DATA:
+        case op::READ_ANALOG_DATA:
+        case op::READ_SAFETY_DATA:
         case op::READ_STATISTICS:
         case op::READ_STATISTICS_EXT:
         case op::READ_CONSECUTIVE_ERRORS:
@@ -320,6 +322,10 @@ std::optional<std::vector<uint8_t>> AnalyserSim::DefaultAnswer(const Request& re
             return bus.ConfigPayload();
         case op::READ_DIGITAL_DATA:
             return bus.DigitalPayload();
+        case op::READ_ANALOG_DATA:
+            return bus.AnalogPayload();
+        case op::READ_SAFETY_DATA:
+            return bus.SafetyPayload();
         case op::READ_STATISTICS:
             return bus.StatisticsPayload(false);
         case op::READ_STATISTICS_EXT:

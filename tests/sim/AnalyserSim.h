@@ -132,8 +132,8 @@ struct Model
     // Answer payloads of the read commands (configuration, statistics, data);
     // missing or short ones are filled with zeros to the answer's length.
     std::map<uint8_t, std::vector<uint8_t>> payloads;
-    // When set, the configuration, digital data and statistics reads
-    // (commands 0, 1, 2, 37, 38) answer from this bus instead.
+    // When set, the configuration, data and statistics reads (commands 0,
+    // 1, 2, 21, 37, 38, 39) answer from this bus instead.
     std::optional<BusModel> bus;
 
     // Opcodes the analyser refuses: their answer carries opcode byte 0.

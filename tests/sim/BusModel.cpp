@@ -49,6 +49,26 @@ BusSlave& BusModel::AddB(unsigned nAddress)
     return s;
 }
 
+BusSlave& BusModel::AddAnalog(unsigned nAddress, uint8_t nId2, std::array<int16_t, 4> values, uint8_t nFlags)
+{
+    BusSlave& s = AddSingle(nAddress);
+    s.io = 0x7;
+    s.id = 0x3;
+    s.id2 = nId2 & 0x0F;
+    s.analog = values;
+    s.analogFlags = nFlags;
+    return s;
+}
+
+BusSlave& BusModel::AddSafety(unsigned nAddress, uint8_t nSafety, uint8_t nIo)
+{
+    BusSlave& s = AddSingle(nAddress);
+    s.io = nIo & 0x0F;
+    s.id = 0xB;
+    s.safety = nSafety;
+    return s;
+}
+
 void BusModel::AddPair(unsigned nAddress)
 {
     AddA(nAddress);
@@ -121,6 +141,12 @@ void BusModel::RunCycles(uint64_t n)
         }
         if (noCallEvery != 0 && (cycles + 1) % noCallEvery == 0)
             ++counters.noCall;
+        for (BusSlave& s : slaves)
+            if (s.present && s.dataEvery != 0 && (cycles + 1) % s.dataEvery == 0)
+            {
+                s.inputs = (s.inputs + 1) & 0x0F;
+                s.outputs = (s.outputs - 1) & 0x0F;
+            }
     }
 }
 
@@ -165,6 +191,39 @@ std::vector<uint8_t> BusModel::DigitalPayload() const
         if (s != 32 && slaves[s].present)
             p[BusPlace(s)] =
                 static_cast<uint8_t>((slaves[s].outputs & 0x0F) << 4 | (slaves[s].inputs & 0x0F));
+    return p;
+}
+
+std::vector<uint8_t> BusModel::AnalogPayload() const
+{
+    std::vector<uint8_t> p(287, 0);
+    uint64_t nPresent = 0;
+    for (unsigned s = 1; s < 64; ++s)
+        if (s != 32 && slaves[s].present)
+            nPresent |= uint64_t{1} << s;
+    for (unsigned n = 1; n < 32; ++n)
+    {
+        const BusSlave& b = slaves[n];
+        if (!b.present || b.io != 0x7 || b.id != 0x3)
+            continue;
+        for (unsigned j = 0; j < 4; ++j)
+        {
+            const auto v = static_cast<uint16_t>(b.analog[j]);
+            p[8 * (n - 1) + 2 * j] = static_cast<uint8_t>(v);
+            p[8 * (n - 1) + 2 * j + 1] = static_cast<uint8_t>(v >> 8);
+        }
+        p[255 + n] = b.analogFlags;
+    }
+    PutU64(p, 248, nPresent);
+    return p;
+}
+
+std::vector<uint8_t> BusModel::SafetyPayload() const
+{
+    std::vector<uint8_t> p(32, 0);
+    for (unsigned n = 0; n < 32; ++n)
+        if (slaves[n].present && slaves[n].id == 0xB)
+            p[n] = slaves[n].safety;
     return p;
 }
 

@@ -30,6 +30,16 @@ struct BusSlave
     uint32_t faultEvery = 0;
     uint32_t runLength = 1;
     uint64_t polls = 0;
+    // Every dataEvery-th bus cycle the input bits count up by one and the
+    // output bits down by one (modulo 16); 0 never.
+    uint32_t dataEvery = 0;
+    // An analog slave's four channel values and its flag byte in the analog
+    // data answer (bits 0..3 flag input channels, 4..7 output channels).
+    std::array<int16_t, 4> analog{};
+    uint8_t analogFlags = 0;
+    // A safety slave's byte in the safety data answer: bits 0..1 not both 0
+    // = contact of safety input 1 closed, bits 2..3 likewise of input 2.
+    uint8_t safety = 0;
 };
 
 // The analyser's running counters by place (63 places: entry s < 32 at s,
@@ -61,6 +71,11 @@ struct BusModel
     void AddPair(unsigned nAddress);
     BusSlave& AddA(unsigned nAddress);
     BusSlave& AddB(unsigned nAddress);
+    // An analog slave (profile 7.3) at a single address: ID2 bit 3 set for
+    // inputs, its low bits the channels in use (0 one, 1 two, 2 or 3 four).
+    BusSlave& AddAnalog(unsigned nAddress, uint8_t nId2, std::array<int16_t, 4> values, uint8_t nFlags = 0);
+    // A safety slave (ID code 0xB) at a single address with its safety byte.
+    BusSlave& AddSafety(unsigned nAddress, uint8_t nSafety, uint8_t nIo = 0x7);
     // Every running counter and read mark set to v (wrap tests).
     void PresetCounters(uint32_t v);
 
@@ -70,10 +85,12 @@ struct BusModel
     // Real time: the cycles since the last call.
     void CatchUp();
 
-    // Answer payloads of commands 0, 2, 1, 37 and 38; the statistics reads
-    // move their marks.
+    // Answer payloads of commands 0, 2, 21, 39, 1, 37 and 38; the statistics
+    // reads move their marks. The analog answer lists the present slaves.
     std::vector<uint8_t> ConfigPayload() const;
     std::vector<uint8_t> DigitalPayload() const;
+    std::vector<uint8_t> AnalogPayload() const;
+    std::vector<uint8_t> SafetyPayload() const;
     std::vector<uint8_t> StatisticsPayload(bool bExtended);
     std::vector<uint8_t> ConsecutivePayload();
 

@@ -32,6 +32,8 @@ void Usage()
         "  --baud N           pace the line as a real one of N baud would (e.g. 115200)\n"
         "  --slaves N         a bus of single slaves at addresses 1..N in data exchange\n"
         "  --pairs N          a bus of A/B slave pairs at addresses 1..N\n"
+        "  --io-bus           digital slaves with changing bits (1..6, A/B 7), analog slaves\n"
+        "                     (10..12) and safety slaves in each state (20..23)\n"
         "  --faulty E:N:R     slave entry E (B slaves 33..63) fails every N-th poll in runs of R\n"
         "  --volts V          supply voltage of the bus (default 29.5)\n"
         "  --quiet            do not print each request");
@@ -117,6 +119,25 @@ int main(int argc, char** argv)
                     model.bus->AddSingle(address);
                 else
                     model.bus->AddPair(address);
+        }
+        else if (a == "--io-bus")
+        {
+            if (!model.bus)
+                model.bus.emplace();
+            sim::BusModel& b = *model.bus;
+            for (unsigned address = 1; address <= 6; ++address)
+            {
+                sim::BusSlave& s = b.AddSingle(address);
+                s.inputs = static_cast<uint8_t>(address);
+                s.dataEvery = 1000 * address;
+            }
+            b.AddPair(7);
+            b.AddAnalog(10, 0xA, {1200, 16384, 32767, -32768}, 0x04);
+            b.AddAnalog(11, 0x5, {-8000, 24000, 0, 0});
+            b.AddAnalog(12, 0x8, {500, 0, 0, 0});
+            const uint8_t states[4] = {0x00, 0x03, 0x0C, 0x0F};
+            for (unsigned k = 0; k < 4; ++k)
+                b.AddSafety(20 + k, states[k]);
         }
         else if (a == "--faulty")
         {
