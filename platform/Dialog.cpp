@@ -1,12 +1,8 @@
 #include "platform/Dialog.h"
+#include "platform/ControlIds.h"
 #include "platform/Resources.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace pf
@@ -55,49 +51,21 @@ void Dialog::EndDialog(int nResult)
 
 QWidget* Dialog::GetDlgItem(unsigned nId) const
 {
-    for (QWidget* w : findChildren<QWidget*>())
-    {
-        QVariant v = w->property("ctrlId");
-        if (v.isValid() && v.toUInt() == nId)
-            return w;
-    }
-    return nullptr;
+    return FindControl(this, nId);
 }
 
 void Dialog::SetControlId(QWidget* pControl, unsigned nId)
 {
-    pControl->setProperty("ctrlId", nId);
+    pf::SetControlId(pControl, nId);
 }
 
 std::string Dialog::GetDlgItemText(unsigned nId) const
 {
-    QWidget* w = GetDlgItem(nId);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    if (auto* t = qobject_cast<QTextEdit*>(w))
-        return t->toPlainText().toStdString();
-    return {};
+    return ControlText(GetDlgItem(nId));
 }
 
 void Dialog::SetDlgItemText(unsigned nId, const std::string& text)
 {
-    QWidget* w = GetDlgItem(nId);
-    QString q = QString::fromStdString(text);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(q);
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(q);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(q);
-    else if (auto* c = qobject_cast<QComboBox*>(w))
-        c->setEditText(q);
-    else if (auto* t = qobject_cast<QTextEdit*>(w))
-        t->setPlainText(q);
+    SetControlText(GetDlgItem(nId), text);
 }
 } // namespace pf

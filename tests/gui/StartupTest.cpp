@@ -262,7 +262,7 @@ TEST_F(StartupFixture, CombinedSaveAsWritesWhatTheTypedExtensionNames)
     {
         const char* ext;
         bool bWritten;
-    } cases[] = {{"stx", true}, {"ptx", true}, {"txt", true}, {"TRC", true}, {"doc", false}};
+    } cases[] = {{"stx", true}, {"ptx", true}, {"txt", true}, {"TRC", true}, {"tsv", true}, {"doc", false}};
     for (const auto& c : cases)
     {
         pf::FileDialogScript::Begin({base + c.ext});
