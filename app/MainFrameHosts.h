@@ -12,7 +12,7 @@ class CMainFrame;
 
 class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatisticsHost, public IIoDataHost
 {
-public:
+  public:
     explicit CMainFrameHosts(CMainFrame& frame);
     ~CMainFrameHosts() override;
     CMainFrameHosts(const CMainFrameHosts&) = delete;
@@ -28,6 +28,8 @@ public:
     void WriteRecentTraceList() override;
     int64_t GetGotoPosition() override;
     void SaveTraceAs() override;
+    bool AskQuestion(const std::string& strText) override;
+    void UpdateAllViews() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
     // Test protocol (SaveDataAs for the statistics too).
@@ -38,6 +40,6 @@ public:
     void OpenDocument(const std::string& strPath) override;
     bool ReadIdentity(SDeviceIdentity& identity) override;
 
-private:
+  private:
     CMainFrame& m_frame;
 };
