@@ -12,7 +12,7 @@ class CMainFrame;
 
 class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatisticsHost, public IIoDataHost
 {
-  public:
+public:
     explicit CMainFrameHosts(CMainFrame& frame);
     ~CMainFrameHosts() override;
     CMainFrameHosts(const CMainFrameHosts&) = delete;
@@ -40,6 +40,6 @@ class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatist
     void OpenDocument(const std::string& strPath) override;
     bool ReadIdentity(SDeviceIdentity& identity) override;
 
-  private:
+private:
     CMainFrame& m_frame;
 };

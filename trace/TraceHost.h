@@ -11,7 +11,7 @@
 
 class ITraceHost
 {
-  public:
+public:
     virtual ~ITraceHost() = default;
     virtual void CloseSafetyMonitor() {}
     virtual void CloseProtocolWindow() {}

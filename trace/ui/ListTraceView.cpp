@@ -33,12 +33,10 @@ CListTraceView::CListTraceView(CMainFrameData& data, ITraceHost& host, QWidget* 
     m_list.OnSelectionChanged([this](int nRow) { OnSelection(nRow); });
     OnUpdateCommand(ID_MEASURE_SAFETY_MONITOR_CMD,
                     [this](pf::CmdUI& ui) { ui.Enable(m_data.m_bSafetyMonitorOpen == 0); });
-    OnCommand(ID_FILE_CLOSE_CMD,
-              [this]
-              {
-                  if (pf::MdiChildFrame* f = Frame(); f && OnQueryClose())
-                      f->DestroyWindow();
-              });
+    OnCommand(ID_FILE_CLOSE_CMD, [this] {
+        if (pf::MdiChildFrame* f = Frame(); f && OnQueryClose())
+            f->DestroyWindow();
+    });
 }
 
 CListTraceView::~CListTraceView()

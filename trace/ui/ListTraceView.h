@@ -18,7 +18,7 @@ constexpr unsigned ID_FILE_CLOSE_CMD = 57602;
 
 class CListTraceView : public pf::View, private pf::OwnerDataSource
 {
-  public:
+public:
     CListTraceView(CMainFrameData& data, ITraceHost& host, QWidget* pParent = nullptr);
     ~CListTraceView() override;
 
@@ -36,7 +36,7 @@ class CListTraceView : public pf::View, private pf::OwnerDataSource
     const CTraceListState& State() const { return m_state; }
     const std::string& Caption() const { return m_strCaption; }
 
-  private:
+private:
     std::string GetCellText(int nRow, int nColumn) override;
     void GetRowColours(int nRow, QColor& back, QColor& text) override;
     void OnSelection(int nRow);

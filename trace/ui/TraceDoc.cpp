@@ -54,9 +54,8 @@ bool CTraceDoc::OnOpenDocument(const std::string& pathIn)
         req.bOpen = true;
         req.strDefaultExt = ".ptx| .stx| .trc| .ptc";
         req.strInitialName = m_data.m_strFileFolder;
-        req.strFilter = strProtocol + " (*.ptx)|*.ptx|" + strStatistics + "/" + strProtocol +
-                        " (*.stx)|*.stx|" + pf::LoadString(IDS_TRACE) + " (*.trc)|*.trc|" + strProtocol +
-                        " (*.ptc)|*.ptc||";
+        req.strFilter = strProtocol + " (*.ptx)|*.ptx|" + strStatistics + "/" + strProtocol + " (*.stx)|*.stx|" +
+                        pf::LoadString(IDS_TRACE) + " (*.trc)|*.trc|" + strProtocol + " (*.ptc)|*.ptc||";
         std::string strChosen;
         if (!pf::RunFileDialog(req, strChosen, nullptr))
             return false;
@@ -64,9 +63,7 @@ bool CTraceDoc::OnOpenDocument(const std::string& pathIn)
         path = strChosen;
     }
 
-    struct stat st
-    {
-    };
+    struct stat st{};
     int nError = 0;
     if (stat(path.c_str(), &st) != 0)
         nError = errno;

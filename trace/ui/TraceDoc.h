@@ -18,14 +18,14 @@ constexpr unsigned IDS_STATISTICS = 40206;
 
 class CTraceDoc : public pf::Document
 {
-  public:
+public:
     CTraceDoc(CMainFrameData& data, ITraceHost& host) : m_data(data), m_host(host) {}
     ~CTraceDoc() override;
 
     bool OnOpenDocument(const std::string& path) override;
     void OnCloseDocument() override;
 
-  private:
+private:
     // The question about an unsaved trace before another replaces it; false
     // when the opening must stop.
     bool AskSaveTrace();
