@@ -6,20 +6,29 @@
 // edits that outlive a Cancel, and the detected-slave offer. The sheets'
 // own 100 ms timer is stopped in each run and ticked by hand, so every step
 // sees exactly the passes it asks for.
+#include "app/ErrorMsgDlg.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/MainTimer.h"
+#include "base/ProgramPath.h"
 #include "gui/ModalDriver.h"
+#include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
+#include "trace/ui/ListTraceView.h"
 #include "trace/ui/OptTraceSheets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -573,4 +582,139 @@ TEST_F(TraceOptionSheets, DetectedSlavesAreOfferedOnceAndYesSelectsThemOnEveryLe
     COptTraceViewFilter again(*d, host);
     Run(again, [&] { Button(again, pf::IDCANCEL)->click(); });
     EXPECT_EQ(host.asked.size(), 1u);
+}
+
+// --- In the program: the Options menu, the real question box, the trace list
+
+namespace
+{
+SRawTraceWord DataExchangeWord(uint32_t i)
+{
+    // Data exchanges with slave responses over the addresses 1..31.
+    const uint8_t nAddress = uint8_t(1 + i % 31);
+    return SRawTraceWord{{uint8_t(0x80 | (nAddress << 1)), uint8_t(((i & 15) << 4) | (i & 15)), 10, 20}};
+}
+
+class TraceOptionSheetsInTheProgram : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_dir.path().toStdString());
+        setenv("KORVANE_COM1", "/dev/korvane-no-such-port", 1);
+        ResetMainTimerForTests();
+        pf::MessageBoxScript::Begin();
+        m_app = std::make_unique<CKorvaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        Frame()->KillTimer(IDT_MAINFRAME);
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (CMainFrame* f = m_app->GetMainFrame())
+            {
+                f->m_TestProtocol.m_bStatisticsSaved = 1;
+                f->m_bTraceUnsaved = 0;
+                f->close();
+            }
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        ResetMainTimerForTests();
+        unsetenv("KORVANE_COM1");
+    }
+
+    CMainFrame* Frame() const { return m_app->GetMainFrame(); }
+
+    CListTraceView* OpenTrace()
+    {
+        CMainFrameData& d = *Frame();
+        for (uint32_t i = 0; i < 500; ++i)
+            d.m_aRawTrace[i] = DataExchangeWord(i);
+        d.m_nRawTraceCount = 500;
+        d.m_nFramesBeforeTrigger = 100;
+        const std::string strPath = (m_dir.path() + "/Trace.trc").toStdString();
+        EXPECT_TRUE(d.WriteTraceFile(strPath));
+        m_app->OpenDocumentFile(strPath);
+        QApplication::processEvents();
+        if (!Frame()->m_pTraceFrame)
+            return nullptr;
+        return dynamic_cast<CListTraceView*>(Frame()->m_pTraceFrame->GetActiveView());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKorvaneApp> m_app;
+};
+} // namespace
+
+TEST_F(TraceOptionSheetsInTheProgram, OptionsCommandsOpenTheSheetsAndTheViewFilterUpdatesTheTraceList)
+{
+    CMainFrame* f = Frame();
+    f->UpdateAllActions();
+    for (unsigned nId : {ID_OPTIONS_TRACE_TRIGGER, ID_OPTIONS_TRACE_REC_FILTER, ID_OPTIONS_TRACE_VIEW_FILTER,
+                         ID_OPTIONS_TRIGGER_OUTPUT})
+        EXPECT_TRUE(f->CommandAction(nId)->isEnabled()) << nId;
+
+    CListTraceView* view = OpenTrace();
+    ASSERT_NE(view, nullptr);
+    const int nRowsBefore = view->List().GetItemCount();
+
+    std::string strCaption;
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            auto* sheet = dynamic_cast<COptTraceViewFilter*>(w);
+                            ASSERT_NE(sheet, nullptr);
+                            strCaption = w->windowTitle().toStdString();
+                            auto* combo = sheet->m_page1.Item<QComboBox>(IDC_COND_TEMPLATE);
+                            combo->setCurrentIndex(TPL_ALL_SINGLE);
+                            emit combo->activated(TPL_ALL_SINGLE);
+                            // Single slave 1 only.
+                            for (int n = 0; n < 32; ++n)
+                                if (n != 1)
+                                    sheet->m_page1.Item<QCheckBox>(SlaveBoxId(n))->click();
+                            sheet->Item<QPushButton>(pf::IDOK)->click();
+                        }});
+    f->CommandAction(ID_OPTIONS_TRACE_VIEW_FILTER)->trigger();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(strCaption, "Options Trace View Filter");
+    EXPECT_EQ(f->m_anCondSlaveMask[COND_VIEW_FILTER][0][0], 2u);
+    // Every view was updated at once: the list shows the rebuilt rows.
+    EXPECT_EQ(view->List().GetItemCount(), int(f->m_nTraceRowCount));
+    EXPECT_LT(view->List().GetItemCount(), nRowsBefore / 10);
+}
+
+TEST_F(TraceOptionSheetsInTheProgram, TheDetectedSlavesAreOfferedInTheProgramsOwnQuestionBox)
+{
+    CMainFrame* f = Frame();
+    f->m_abDetectedSlaves[3] = 1;
+    std::string strQuestion;
+    int nResult = 0;
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            auto* dlg = dynamic_cast<pf::Dialog*>(w);
+                            ASSERT_NE(dlg, nullptr);
+                            EXPECT_EQ(w->windowTitle().toStdString(), "Korvane");
+                            strQuestion = dlg->GetDlgItemText(IDC_MESSAGE_TEXT);
+                            dlg->Item<QAbstractButton>(1)->click(); // Yes
+                        },
+                        [&](QWidget* w)
+                        {
+                            auto* sheet = dynamic_cast<COptTraceTrigger*>(w);
+                            ASSERT_NE(sheet, nullptr);
+                            nResult = sheet->m_page1.Item<QCheckBox>(SlaveBoxId(3))->isChecked();
+                            sheet->Item<QPushButton>(pf::IDCANCEL)->click();
+                        }});
+    f->CommandAction(ID_OPTIONS_TRACE_TRIGGER)->trigger();
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_EQ(strQuestion, "Use the detected slave addresses\nas selection for trace options?");
+    EXPECT_EQ(nResult, 1);
+    EXPECT_EQ(f->m_anCondSlaveMask[COND_TRIGGER][2][0], 1u << 3);
 }
