@@ -1,5 +1,11 @@
 #include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "trace/ui/TraceDlg.h"
+#include "trace/ui/TriggerPointDlg.h"
 
+#include "platform/PropertySheet.h"
+#include "statistics/ui/StatisticWizard.h"
+#include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
 #include "trace/ui/OptTraceSheets.h"
 
@@ -29,8 +35,34 @@ void ResetCommandWindows()
 
 void FillCommandWindows(SCommandWindows& windows)
 {
-    // Each subsystem's window goes in here as it is built. What OK commits,
-    // the sheets' pages do; the result is not needed.
+    // Each subsystem's window goes in here as it is built.
+    windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
+    {
+        CStatisticWizard wizard(data, pParent);
+        wizard.SetWizardMode();
+        if (wizard.DoModal() != pf::ID_WIZFINISH)
+            return false;
+        nHours = wizard.m_nHours;
+        nMinutes = wizard.m_nMinutes;
+        return true;
+    };
+    windows.RunTraceDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTraceDlg dlg(data, pParent,
+                      []
+                      {
+                          if (CKorvaneApp* app = GetKorvaneApp())
+                              app->OpenHelp();
+                      });
+        dlg.DoModal();
+    };
+    windows.RunTriggerPointDialog = [](CMainFrameData& data, QWidget* pParent)
+    {
+        CTriggerPointDlg dlg(data, pParent);
+        dlg.DoModal();
+    };
+    // What OK on a trace option sheet commits, its pages do; the result is
+    // not needed.
     windows.RunTraceTriggerSheet = [](CMainFrameData& data, QWidget* pParent)
     {
         COptTraceTrigger sheet(data, TraceHost(), IDS_OPTIONS_TRACE_TRIGGER, pParent);

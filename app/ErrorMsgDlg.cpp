@@ -8,6 +8,7 @@ CErrorMsgDlg::CErrorMsgDlg(QWidget* pParent) : pf::Dialog(IDD_ERROR_MSG, pParent
 bool CErrorMsgDlg::OnInitDialog()
 {
     SetDlgItemText(IDC_MESSAGE_TEXT, m_strText);
+    FitMessageDialog(*this, IDC_MESSAGE_TEXT);
     return true;
 }
 

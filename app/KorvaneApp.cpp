@@ -24,12 +24,13 @@ const char* const kXmlMissing = "English: \n"
                                 "Deutsch: \n"
                                 "Diese Funktion benötigt Microsoft XML V3!";
 
-const char* const kLanguageMissing = "English: Unable to load 'ressourcen.dll'\n"
+// The library named as the program looks for it on this system.
+const char* const kLanguageMissing = "English: Unable to load 'ressourcen.so'\n"
                                      "This file contains all language dependent parts\n"
                                      " of this software and is therefore unbearable!\n\n"
                                      "Please repeat the installation of this software!"
                                      "\n_____\n\n"
-                                     "Deutsch: 'ressourcen.dll' konnte nicht geladen werden!\n"
+                                     "Deutsch: 'ressourcen.so' konnte nicht geladen werden!\n"
                                      "Diese Datei enthält alle sprachabhängigen Teile\n"
                                      " dieser Software und ist deshalb unverzichtbar!\n\n"
                                      "Bitte wiederholen Sie die Installation dieser Software!";

@@ -41,6 +41,11 @@ class CMainTimerHost : public IMainTimerHost
     void ShowMessage(unsigned nStringId) override { pf::MessageBox(pf::LoadString(nStringId)); }
     bool DevAnswered() override { return DevGetAnswered(); }
     void ClearDevAnswered() override { DevClearAnswered(); }
+    bool DevLineLost() override { return ::DevLineLost(); }
+    void SetIdleMessage(unsigned nStringId) override
+    {
+        m_frame.m_wndStatusBar.SetIdleText(QString::fromStdString(pf::LoadString(nStringId)));
+    }
 
   private:
     // A window opened inside the timer's own tick would stop the timer while
@@ -135,6 +140,7 @@ int CMainFrame::OnCreate()
     if (m_wndStatusBar.OnCreate() == -1)
         return -1;
     setStatusBar(&m_wndStatusBar);
+    m_wndStatusBar.SetIdleText(QString::fromStdString(pf::LoadString(IDS_IDLE_MESSAGE)));
 
     // 3. The info pane keeps its width.
     m_nInfoPane = m_wndStatusBar.CommandToIndex(IDS_INFO_PANE);

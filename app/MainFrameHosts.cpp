@@ -88,6 +88,12 @@ void CMainFrameHosts::WriteRecentTraceList()
         app->RecentTraceList()->WriteList();
 }
 
+void CMainFrameHosts::FileNew()
+{
+    if (CKorvaneApp* app = GetKorvaneApp())
+        app->FileNew();
+}
+
 int64_t CMainFrameHosts::GetGotoPosition()
 {
     CKorvaneApp* app = GetKorvaneApp();

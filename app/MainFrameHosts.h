@@ -12,7 +12,7 @@ class CMainFrame;
 
 class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatisticsHost, public IIoDataHost
 {
-public:
+  public:
     explicit CMainFrameHosts(CMainFrame& frame);
     ~CMainFrameHosts() override;
     CMainFrameHosts(const CMainFrameHosts&) = delete;
@@ -26,6 +26,7 @@ public:
     void AddRecentTrace(const std::string& strPath) override;
     void RemoveRecentTrace(const std::string& strPath) override;
     void WriteRecentTraceList() override;
+    void FileNew() override;
     int64_t GetGotoPosition() override;
     void SaveTraceAs() override;
     bool AskQuestion(const std::string& strText) override;
@@ -40,6 +41,6 @@ public:
     void OpenDocument(const std::string& strPath) override;
     bool ReadIdentity(SDeviceIdentity& identity) override;
 
-private:
+  private:
     CMainFrame& m_frame;
 };

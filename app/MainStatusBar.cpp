@@ -101,7 +101,7 @@ void CMainStatusBar::PlaceTextControl()
     {
         r.setRight(r.right() - kTextControlRightGap);
         m_pTextControl->setGeometry(r);
-        m_pTextControl->setText(QStringLiteral(" ") + m_strMessage);
+        m_pTextControl->setText(QStringLiteral(" ") + MessageText());
     }
     else
     {
@@ -110,6 +110,20 @@ void CMainStatusBar::PlaceTextControl()
     }
     if (m_pLayer)
         m_pLayer->raise();
+}
+
+void CMainStatusBar::ShowFlyByHelp(const QString& strPrompt)
+{
+    // Held here rather than as the bar's own message, which would hide the
+    // message pane and draw over the panes.
+    m_strMessage = strPrompt.left(kMaxMessage);
+    PlaceTextControl();
+}
+
+void CMainStatusBar::SetIdleText(const QString& strIdle)
+{
+    m_strIdle = strIdle.left(kMaxMessage);
+    PlaceTextControl();
 }
 
 void CMainStatusBar::resizeEvent(QResizeEvent* e)

@@ -34,8 +34,11 @@ class CMainStatusBar : public pf::StatusBar
 
     SBarRect PaneRect(int nIndex) const;
     QLabel* TextControl() const { return m_pTextControl; }
-    // The message of pane 0, as the text control shows it.
-    const QString& MessageText() const { return m_strMessage; }
+    // The message of pane 0, as the text control shows it: a command's
+    // prompt while its menu item or button is hovered, else the idle text.
+    const QString& MessageText() const { return m_strMessage.isEmpty() ? m_strIdle : m_strMessage; }
+    void SetIdleText(const QString& strIdle);
+    void ShowFlyByHelp(const QString& strPrompt) override;
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -52,5 +55,6 @@ class CMainStatusBar : public pf::StatusBar
     std::vector<SBarText> m_drawn;
     QFont m_drawFont;
     QString m_strMessage;
+    QString m_strIdle;
     bool m_bTakingMessage = false;
 };

@@ -9,6 +9,8 @@ namespace
 bool g_bFirstTick = true;
 bool g_bDispatchPending = true;
 uint8_t g_nTicksAfterConnect = 0;
+// The status bar says "No Analyser" since the analyser's line was lost.
+bool g_bLineLostShown = false;
 
 constexpr uint32_t kLevelGreen = 0;
 constexpr uint32_t kLevelWarning = 1;
@@ -202,6 +204,12 @@ void MainTimerTick(CMainFrameData& d, IMainTimerHost& host)
         host.UpdateStatusBar(3);
         host.ClearDevAnswered();
     }
+    // A lost analyser is said where the user looks while nothing asks it.
+    if (const bool bLost = host.DevLineLost(); bLost != g_bLineLostShown)
+    {
+        g_bLineLostShown = bLost;
+        host.SetIdleMessage(bLost ? IDS_NO_ANALYSER : IDS_IDLE_MESSAGE);
+    }
     host.UpdateStatusBar(1);
 }
 
@@ -210,6 +218,7 @@ void ResetMainTimerForTests()
     g_bFirstTick = true;
     g_bDispatchPending = true;
     g_nTicksAfterConnect = 0;
+    g_bLineLostShown = false;
 }
 
 bool MainTimerDispatchPending()

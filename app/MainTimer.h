@@ -11,6 +11,8 @@ class CMainFrameData;
 
 constexpr unsigned IDS_NO_ANALYSER = 116;
 constexpr unsigned IDS_GENERIC_ERROR = 117;
+// The status bar's message when nothing else is shown: "Ready".
+constexpr unsigned IDS_IDLE_MESSAGE = 57345;
 
 // Interval of the main timer in ms; the hold limit counts in these ticks.
 constexpr uint32_t MAIN_TIMER_MS = 300;
@@ -33,6 +35,10 @@ class IMainTimerHost
     // The driver's "an answer arrived" flag.
     virtual bool DevAnswered() = 0;
     virtual void ClearDevAnswered() = 0;
+    // The driver lost the analyser's line and has not opened it again.
+    virtual bool DevLineLost() = 0;
+    // The text of the status bar's message pane while no command prompt shows.
+    virtual void SetIdleMessage(unsigned nStringId) = 0;
 };
 
 // One tick of the main timer.

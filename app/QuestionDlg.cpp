@@ -9,6 +9,7 @@ CQuestionDlg::CQuestionDlg(QWidget* pParent) : pf::Dialog(IDD_QUESTION, pParent)
 bool CQuestionDlg::OnInitDialog()
 {
     SetDlgItemText(IDC_MESSAGE_TEXT, m_strText);
+    FitMessageDialog(*this, IDC_MESSAGE_TEXT);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // trace conditions as condition lines (the same lines as in the trace file).
 
 #include "base/AtomicFile.h"
+#include "base/BoundedRead.h"
 #include "store/MainFrameData.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
@@ -25,9 +26,9 @@ namespace
 constexpr const char* INI_NAME = "tolvek.ini";
 constexpr const char* DEFAULT_PROTOCOL_NAME = "default.stx";
 constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
-// Only 17 short lines are used; a larger file is not ours, and is read no further.
-constexpr std::size_t MAX_FILE_BYTES = 1 << 20;
 constexpr std::size_t MAX_FRAMES_TEXT = 99;
+// A folder line's length in bytes of the text as it is kept (UTF-8).
+constexpr std::size_t MAX_FOLDER_TEXT = 260;
 constexpr int FOLDER_LINES = 4;
 constexpr int CONDITION_LINES = COND_KIND_COUNT * COND_LEVEL_COUNT;
 
@@ -49,48 +50,58 @@ std::string FolderFile(const char* pszName)
     return strFolder.empty() ? std::string(pszName) : strFolder + "/" + pszName;
 }
 
+bool IsFile(const std::string& strPath)
+{
+    struct stat st
+    {
+    };
+    return stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The longest start of a UTF-8 text of at most nMax bytes that ends on a
+// character boundary.
+std::string_view CutUtf8(std::string_view text, std::size_t nMax)
+{
+    if (text.size() <= nMax)
+        return text;
+    std::size_t n = nMax;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+// Each line decides its own encoding: a line of valid UTF-8 is taken as it
+// is, any other is in the language's old code page. One stray byte (a hand
+// edit) then costs that line, not every folder of the file, and what is
+// written back is UTF-8, so nothing changes from one start to the next.
+std::string LineText(std::string_view line)
+{
+    return IsValidUtf8(line) ? std::string(line) : AnsiToUtf8(line, IsJapaneseLanguage());
+}
+
+// What the writer puts out: UTF-8 only, whatever a member holds.
+std::string Utf8Text(const std::string& s)
+{
+    return IsValidUtf8(s) ? s : AnsiToUtf8(s, IsJapaneseLanguage());
+}
+
+// A folder as the file can hold it: a line end inside one would shift every
+// later line, so such a text is no folder and is kept as none.
+std::string FolderOfLine(std::string_view line)
+{
+    std::string s = LineText(line);
+    s = std::string(CutUtf8(s, MAX_FOLDER_TEXT));
+    if (s == "." || s.find_first_of("\r\n") != std::string::npos)
+        s.clear();
+    return s;
+}
+
 bool CanOpenForReading(const std::string& strPath)
 {
     const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     ::close(fd);
-    return true;
-}
-
-// The file's bytes (at most MAX_FILE_BYTES); false when it cannot be read.
-bool ReadFileBytes(const std::string& strPath, std::string& strOut)
-{
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-    {
-        ::close(fd);
-        return false;
-    }
-    strOut.clear();
-    char buf[8192];
-    while (strOut.size() < MAX_FILE_BYTES)
-    {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        strOut.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (strOut.size() > MAX_FILE_BYTES)
-        strOut.resize(MAX_FILE_BYTES);
     return true;
 }
 
@@ -152,7 +163,7 @@ bool ReadLinkLine(CMainFrameData& d, std::string_view line)
     if (nWant == 8)
     {
         d.m_nFramesBeforeTrigger = v[6];
-        d.m_strMaxFrames = std::string(f[7].substr(0, MAX_FRAMES_TEXT));
+        d.m_strMaxFrames = std::string(CutUtf8(LineText(f[7]), MAX_FRAMES_TEXT));
     }
     return true;
 }
@@ -187,10 +198,16 @@ void ReadConditionLines(CMainFrameData& d, CTextLineReader& reader)
 
 std::string FolderLine(const std::string& strFolder)
 {
-    // A line end inside a folder would shift every later line of the file.
-    if (strFolder.empty() || strFolder.find_first_of("\r\n") != std::string::npos)
-        return ".";
-    return strFolder;
+    // The reader takes back exactly this: a folder it would read as none is written as none.
+    const std::string s = FolderOfLine(Utf8Text(strFolder));
+    return s.empty() ? "." : s;
+}
+
+// The user's own settings file, used when the program's folder cannot be written.
+std::string UserIniPath()
+{
+    const std::string strFolder = GetUserConfigFolder();
+    return strFolder.empty() ? std::string() : strFolder + "/" + INI_NAME;
 }
 
 
@@ -198,7 +215,13 @@ std::string FolderLine(const std::string& strFolder)
 
 std::string CMainFrameData::GetIniPath()
 {
-    return FolderFile(INI_NAME);
+    // Beside the program while its folder can be written; an installed
+    // program keeps the settings in the user's configuration folder.
+    const std::string strFolder = GetProgramFolder();
+    if (strFolder.empty() || IsFolderWritable(strFolder))
+        return FolderFile(INI_NAME);
+    const std::string strUser = UserIniPath();
+    return strUser.empty() ? FolderFile(INI_NAME) : strUser;
 }
 
 void CMainFrameData::LoadSettings()
@@ -215,28 +238,30 @@ void CMainFrameData::LoadSettings()
     }
 
     // 2. The settings file.
+    // Until the user has settings of their own, an installed program's file serves.
+    std::string strPath = GetIniPath();
+    if (!IsFile(strPath))
+        strPath = FolderFile(INI_NAME);
     std::string strText;
     bool bDefaults = true;
-    if (ReadFileBytes(GetIniPath(), strText))
+    if (ReadBoundedFile(strPath, strText) == EBoundedRead::Ok)
     {
-        // A read cut at the size limit may end inside a character: judge the whole lines only.
-        std::string_view whole = strText;
-        if (strText.size() >= MAX_FILE_BYTES)
-            whole = whole.substr(0, whole.rfind('\n') + 1);
-        const bool bUtf8 = IsValidUtf8(whole);
-        CTextLineReader reader(strText);
+        // Lines are cut after they are decoded, so that what is written back reads back the same.
+        CTextLineReader reader(strText, strText.size());
         std::string_view line;
 
         // 3. Folders.
         std::string* const apFolder[FOLDER_LINES] = {&m_strFileFolder, &m_strFolder2, &m_strFolder3,
                                                      &m_strFolder4};
+        bool bFirst = true;
         for (std::string* pFolder : apFolder)
         {
             if (!reader.Next(line))
                 line = {};
-            *pFolder = bUtf8 ? std::string(line) : AnsiToUtf8(line, IsJapaneseLanguage());
-            if (*pFolder == ".")
-                pFolder->clear();
+            if (bFirst && line.substr(0, 3) == "\xEF\xBB\xBF")
+                line.remove_prefix(3); // an editor's byte-order mark
+            bFirst = false;
+            *pFolder = FolderOfLine(line);
         }
 
         // 4. Link, statistics and frame settings; 5. the conditions.
@@ -277,7 +302,7 @@ void CMainFrameData::SaveSettings()
         AppendHexField(s, v);
         s += '\t';
     }
-    s += m_strMaxFrames + EOL;
+    s += Utf8Text(m_strMaxFrames) + EOL;
 
     uint32_t nCountdown = CONDITION_LINES;
     for (int level = 0; level < COND_LEVEL_COUNT; ++level)
@@ -285,6 +310,8 @@ void CMainFrameData::SaveSettings()
             s += FormatConditionLine(*this, kind, level, --nCountdown) + EOL;
 
     const std::string strPath = GetIniPath();
+    if (strPath != FolderFile(INI_NAME))
+        MakeFolders(strPath.substr(0, strPath.rfind('/')));
     int nError = 0;
     if (!WriteFileAtomically(strPath, s, nError))
     {

@@ -1,6 +1,6 @@
 #include "base/StringTable.h"
+#include "base/BoundedRead.h"
 
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -66,12 +66,10 @@ void SetStringTable(std::map<unsigned, std::string> table)
 
 bool LoadStringTableFile(const std::string& strPath)
 {
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (ReadBoundedFile(strPath, text) != EBoundedRead::Ok)
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    SetStringTable(ParseStringTable(text.str()));
+    SetStringTable(ParseStringTable(text));
     return true;
 }
 

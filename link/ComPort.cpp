@@ -25,6 +25,7 @@ int g_ahComHandle[COM_SLOT_COUNT];
 // hands them over while it waits, a purge of the output side drops them.
 std::vector<uint8_t> g_aComWritePending[COM_SLOT_COUNT];
 int g_nDevicePortSlot = -1;
+int g_nComLastOpenError = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,8 +76,20 @@ void CloseFd(int fd)
     close(fd);
 }
 
-// Writes what the device takes now; false on a failure other than a full queue.
-bool FlushPending(int nSlot)
+// Errors of a descriptor whose device has gone: a hung-up terminal, a
+// pseudo-terminal whose other side was closed, a removed adapter.
+bool IsGoneError(int nErr)
+{
+    return nErr == EIO || nErr == ENXIO || nErr == ENODEV;
+}
+
+unsigned SystemFailure()
+{
+    return IsGoneError(errno) ? COM_ERR_HANGUP : COM_ERR_SYSTEM;
+}
+
+// Writes what the device takes now; COM_OK also when the queue is full.
+unsigned FlushPending(int nSlot)
 {
     std::vector<uint8_t>& pending = g_aComWritePending[nSlot];
     size_t done = 0;
@@ -93,26 +106,28 @@ bool FlushPending(int nSlot)
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         {
             pending.clear();
-            return false;
+            return SystemFailure();
         }
         break;
     }
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(done));
-    return true;
+    return COM_OK;
 }
 
-// Waits up to ms for input; a hung-up line reports at once, so its wait is slept.
-void WaitForInput(int fd, int ms)
+// Waits up to ms for input. True when the line has hung up: it then reports
+// at once, and only what is still buffered can be read.
+bool WaitForInput(int fd, int ms)
 {
     if (ms <= 0)
-        return;
+        return false;
     pollfd p{fd, POLLIN, 0};
     auto t0 = Clock::now();
     int r = poll(&p, 1, ms);
     if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+    if (r < 0 && errno != EINTR)
         SleepMs(ms - MsSince(t0));
-    else if (r < 0 && errno != EINTR)
-        SleepMs(ms - MsSince(t0));
+    return false;
 }
 } // namespace
 
@@ -149,6 +164,7 @@ unsigned ComOpen(int* pSlot, unsigned nPort, unsigned nBaud, const char* pszMode
 {
     *pSlot = -1;
     ComInit();
+    g_nComLastOpenError = 0;
 
     if (!pszMode || std::strlen(pszMode) != 3)
         return COM_ERR_MODE;
@@ -176,20 +192,29 @@ unsigned ComOpen(int* pSlot, unsigned nPort, unsigned nBaud, const char* pszMode
 
     const std::string path = ComPortPath(nPort);
     if (path.empty())
+    {
+        g_nComLastOpenError = ENOENT;
         return COM_ERR_OPEN;
+    }
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+    {
+        g_nComLastOpenError = errno;
         return COM_ERR_OPEN;
+    }
     // No sharing: another program (or another slot) holding the port keeps it.
     // TIOCEXCL alone does not stop a privileged opener, the lock does.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EAGAIN))
     {
         close(fd);
+        g_nComLastOpenError = EBUSY;
         return COM_ERR_OPEN;
     }
 
     auto fail = [fd]()
     {
+        // The call that refused is the reason (not a terminal: ENOTTY).
+        g_nComLastOpenError = errno != 0 ? errno : EINVAL;
         CloseFd(fd);
         return COM_ERR_SETUP;
     };
@@ -218,6 +243,7 @@ unsigned ComOpen(int* pSlot, unsigned nPort, unsigned nBaud, const char* pszMode
         tio.c_cflag |= CS8;
         break;
     default: // termios has no four-bit characters
+        errno = EINVAL;
         return fail();
     }
     switch (cParity)
@@ -244,6 +270,8 @@ unsigned ComOpen(int* pSlot, unsigned nPort, unsigned nBaud, const char* pszMode
     tio.c_cc[VTIME] = 0;
     bool bBaudOk = false;
     const speed_t speed = BaudToSpeed(nBaud, &bBaudOk);
+    if (!bBaudOk)
+        errno = EINVAL;
     if (!bBaudOk || cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0)
         return fail();
     if (tcsetattr(fd, TCSANOW, &tio) != 0)
@@ -255,6 +283,11 @@ unsigned ComOpen(int* pSlot, unsigned nPort, unsigned nBaud, const char* pszMode
     g_aComWritePending[nSlot].clear();
     *pSlot = nSlot;
     return COM_OK;
+}
+
+int ComLastOpenError()
+{
+    return g_nComLastOpenError;
 }
 
 unsigned ComClose(int nSlot)
@@ -276,7 +309,7 @@ unsigned ComWrite(int nSlot, const void* pData, unsigned nCount)
         return COM_ERR_NOT_OPEN;
     const auto* p = static_cast<const uint8_t*>(pData);
     g_aComWritePending[nSlot].insert(g_aComWritePending[nSlot].end(), p, p + nCount);
-    return FlushPending(nSlot) ? COM_OK : COM_ERR_SYSTEM;
+    return FlushPending(nSlot);
 }
 
 unsigned ComWaitSent(int nSlot, unsigned nTimeoutMs)
@@ -287,14 +320,14 @@ unsigned ComWaitSent(int nSlot, unsigned nTimeoutMs)
     const auto t0 = Clock::now();
     for (;;)
     {
-        if (!FlushPending(nSlot))
-            return COM_ERR_SYSTEM;
+        if (const unsigned r = FlushPending(nSlot); r != COM_OK)
+            return r;
         bool bQueued = !g_aComWritePending[nSlot].empty();
         if (!bQueued)
         {
             int nOut = 0;
             if (ioctl(fd, TIOCOUTQ, &nOut) != 0)
-                return COM_ERR_SYSTEM;
+                return SystemFailure();
             if (nOut == 0)
                 return COM_OK;
         }
@@ -306,7 +339,7 @@ unsigned ComWaitSent(int nSlot, unsigned nTimeoutMs)
         {
             pollfd p{fd, POLLOUT, 0};
             if (poll(&p, 1, slice) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                return COM_ERR_SYSTEM;
+                return (p.revents & POLLNVAL) ? COM_ERR_SYSTEM : COM_ERR_HANGUP;
         }
         else
         {
@@ -329,10 +362,11 @@ unsigned ComRead(int nSlot, void* pBuffer, unsigned nCount, unsigned* pReceived,
     bool bFirstRound = true;
     for (;;)
     {
+        bool bHungUp = false;
         if (!bFirstRound)
         {
             const long long left = static_cast<long long>(nTimeoutMs) - MsSince(last);
-            WaitForInput(fd, static_cast<int>(std::clamp<long long>(left + 1, 0, WAIT_SLICE_MS)));
+            bHungUp = WaitForInput(fd, static_cast<int>(std::clamp<long long>(left + 1, 0, WAIT_SLICE_MS)));
         }
         if (got < nCount)
         {
@@ -341,6 +375,13 @@ unsigned ComRead(int nSlot, void* pBuffer, unsigned nCount, unsigned* pReceived,
             {
                 got += static_cast<unsigned>(n);
                 last = Clock::now();
+            }
+            else if ((n < 0 && IsGoneError(errno)) || (n == 0 && bHungUp))
+            {
+                // Nothing more will come: waiting out the time-out would
+                // only hide that the device has gone.
+                *pReceived = got;
+                return COM_ERR_HANGUP;
             }
         }
         if (got >= nCount)
@@ -383,7 +424,53 @@ unsigned ComPurge(int nSlot, unsigned nSide)
         return COM_ERR_ARGUMENT;
     if (nSide == 0)
         g_aComWritePending[nSlot].clear();
-    return tcflush(fd, nSide == 0 ? TCOFLUSH : TCIFLUSH) == 0 ? COM_OK : COM_ERR_SYSTEM;
+    return tcflush(fd, nSide == 0 ? TCOFLUSH : TCIFLUSH) == 0 ? COM_OK : SystemFailure();
+}
+
+unsigned ComBytesWaiting(int nSlot, unsigned* pCount)
+{
+    *pCount = 0;
+    const int fd = ComGetHandle(nSlot);
+    if (fd == COM_INVALID_HANDLE)
+        return COM_ERR_NOT_OPEN;
+    int n = 0;
+    if (ioctl(fd, FIONREAD, &n) != 0)
+        return COM_ERR_SYSTEM;
+    *pCount = n > 0 ? static_cast<unsigned>(n) : 0;
+    return COM_OK;
+}
+
+bool ComAllHandedOver(int nSlot)
+{
+    return ComGetHandle(nSlot) != COM_INVALID_HANDLE && g_aComWritePending[nSlot].empty();
+}
+
+unsigned ComWaitForBytes(int nSlot, unsigned nCount, unsigned nTimeoutMs, unsigned nByteMicros)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    for (;;)
+    {
+        unsigned n = 0;
+        const unsigned r = ComBytesWaiting(nSlot, &n);
+        if (r != COM_OK)
+            return r;
+        if (n >= nCount)
+            return COM_OK;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return COM_ERR_TIMEOUT;
+        // Nothing yet: sleep until the first byte. Some: the input stays
+        // readable, so sleep until the rest is due (at least a millisecond).
+        if (n == 0)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            WaitForInput(ComGetHandle(nSlot), static_cast<int>(std::max<long long>(left, 1)));
+            continue;
+        }
+        const auto due = std::chrono::microseconds(
+            std::max<long long>(1000, static_cast<long long>(nCount - n) * nByteMicros));
+        std::this_thread::sleep_until(std::min<Clock::time_point>(deadline, now + due));
+    }
 }
 
 int OpenDevicePort(unsigned nPort, unsigned nBaud)
@@ -392,6 +479,7 @@ int OpenDevicePort(unsigned nPort, unsigned nBaud)
         return -1;
     if (ComPurge(g_nDevicePortSlot, 1) != COM_OK)
     {
+        g_nComLastOpenError = errno != 0 ? errno : EIO;
         ComClose(g_nDevicePortSlot);
         g_nDevicePortSlot = -1;
         return -1;
@@ -416,4 +504,5 @@ void ComResetForTests()
             ComClose(i);
     g_bComInitPending = true;
     g_nDevicePortSlot = -1;
+    g_nComLastOpenError = 0;
 }

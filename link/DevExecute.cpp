@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -47,6 +49,9 @@ uint32_t g_nDevReadCount = 0;
 uint32_t g_nDevReadStart = 0;
 uint8_t g_nDevMode = 0;
 std::atomic<uint8_t> g_bDevAnswered{0};
+// The line hung up and the port was closed; the device is opened again on
+// every exchange until it is back.
+std::atomic<bool> g_bDevLineLost{false};
 std::atomic<bool> g_bDevBoxShowing{false};
 bool g_bDevCloseFailBox = true;
 char g_szDevOpenCaption[DEV_TEXT_SIZE];
@@ -71,16 +76,51 @@ void CopyText(char* pDest, const char* pszText)
 
 // One box at a time: timers keep calling the driver while a box shows, and
 // their failures must not stack boxes on top of it.
-void ShowPortBox(const char* pszCaption)
+void ShowPortBox(const char* pszCaption, const char* pszText = g_szDevPortErrorText)
 {
     bool expected = false;
     if (!g_bDevBoxShowing.compare_exchange_strong(expected, true))
         return;
     if (g_pfnDevMessageHandler)
-        g_pfnDevMessageHandler(g_szDevPortErrorText, pszCaption, DEV_MB_OK | DEV_MB_TOPMOST);
+        g_pfnDevMessageHandler(pszText, pszCaption, DEV_MB_OK | DEV_MB_TOPMOST);
     else
-        std::fprintf(stderr, "%s: %s\n", pszCaption, g_szDevPortErrorText);
+        std::fprintf(stderr, "%s: %s\n", pszCaption, pszText);
     g_bDevBoxShowing = false;
+}
+
+// A read that brought no complete answer. Three are read again; the fourth
+// sends the request again (bResend) or, after three sends, gives up.
+uint8_t CountFailedRead(bool bResend)
+{
+    if (g_nDevPendingReads < DEV_MAX_PENDING_READS)
+    {
+        ++g_nDevPendingReads;
+        return DEV_PENDING;
+    }
+    g_nDevPendingReads = 0;
+    if (++g_nDevResends >= DEV_MAX_RESENDS)
+    {
+        g_nDevResends = 0;
+        return DEV_NO_ANSWER;
+    }
+    g_bDevAgain = bResend ? 1 : 0;
+    return DEV_PENDING;
+}
+
+// The analyser has gone (a stopped analyser, an unplugged adapter): its
+// descriptor is dead for good, so the port is closed, and each later call
+// opens the device again. Until that works, the exchange fails as one with
+// a silent analyser, so every caller reports "No Analyser" as it does then.
+uint8_t LineLost()
+{
+    if (g_nDevSlot != -1)
+    {
+        CloseDevicePort(g_nDevSlot);
+        g_nDevSlot = -1;
+    }
+    g_bDevLineLost = true;
+    g_nDevStep = STEP_OPEN;
+    return CountFailedRead(false);
 }
 
 void DevReset()
@@ -192,24 +232,15 @@ uint8_t StepRead(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::s
     const unsigned r =
         ComReadTimed(g_nDevSlot, pAnswer, g_nDevExpectedLen, &nGot, DEV_TIMEOUT_MS, DEV_TIMEOUT_MS);
     g_nDevRxCount = nGot;
+    if (r == COM_ERR_HANGUP)
+        return LineLost();
     if (r != COM_OK)
     {
         // A read that failed (also one byte short): read again, nothing is
         // resent until the fourth failure.
-        if (g_nDevPendingReads < DEV_MAX_PENDING_READS)
-        {
-            ++g_nDevPendingReads;
-            return DEV_PENDING;
-        }
-        g_nDevPendingReads = 0;
-        g_nDevStep = STEP_BUILD;
-        if (++g_nDevResends >= DEV_MAX_RESENDS)
-        {
-            g_nDevResends = 0;
-            return DEV_NO_ANSWER;
-        }
-        g_bDevAgain = 1;
-        return DEV_PENDING;
+        if (g_nDevPendingReads >= DEV_MAX_PENDING_READS)
+            g_nDevStep = STEP_BUILD;
+        return CountFailedRead(true);
     }
     if (nGot != g_nDevExpectedLen || pAnswer[nGot - 1] != FrameChecksum(pAnswer, nGot))
     {
@@ -271,16 +302,24 @@ uint8_t DevStep(uint8_t nCommand, uint8_t* pBuffer, uint32_t nLen, uint32_t nBau
     switch (g_nDevStep)
     {
     case STEP_OPEN:
-        g_nDevResends = 0;
         if (g_nDevSlot == -1)
         {
             g_nDevSlot = OpenDevicePort(nPort, nBaud);
             if (g_nDevSlot == -1)
             {
-                ShowPortBox(g_szDevOpenCaption);
+                // Still away since the line hung up: no answer, not a port
+                // problem for the user to solve.
+                if (g_bDevLineLost)
+                    return CountFailedRead(false);
+                const std::string strText =
+                    DevOpenFailureText(g_szDevPortErrorText, ComPortPath(nPort), ComLastOpenError());
+                ShowPortBox(g_szDevOpenCaption, strText.c_str());
                 return DEV_PORT_ERROR;
             }
+            g_bDevLineLost = false;
+            g_nDevPendingReads = 0;
         }
+        g_nDevResends = 0;
         g_nDevReadCount = 0;
         g_nDevStep = STEP_BUILD;
         g_bDevAgain = 1;
@@ -290,8 +329,10 @@ uint8_t DevStep(uint8_t nCommand, uint8_t* pBuffer, uint32_t nLen, uint32_t nBau
     case STEP_BUILD:
         return StepBuild(*cmd, pBuffer, nLen, nBufferSize);
     case STEP_CLEAR_INPUT:
-        if (PurgeDevicePort() != COM_OK)
+        if (const unsigned r = PurgeDevicePort(); r != COM_OK)
         {
+            if (r == COM_ERR_HANGUP)
+                return LineLost();
             g_nDevStep = STEP_OPEN;
             return DEV_PENDING;
         }
@@ -299,15 +340,20 @@ uint8_t DevStep(uint8_t nCommand, uint8_t* pBuffer, uint32_t nLen, uint32_t nBau
         g_bDevAgain = 1;
         return DEV_PENDING;
     case STEP_WRITE:
-        if (ComPurge(g_nDevSlot, 1) != COM_OK || ComPurge(g_nDevSlot, 0) != COM_OK ||
-            ComWrite(g_nDevSlot, g_abDevRequest, g_nDevRequestLen) != COM_OK)
-            g_nDevStep = STEP_OPEN;
-        else
-            g_nDevStep = STEP_DRAIN;
+    {
+        unsigned r = ComPurge(g_nDevSlot, 1);
+        if (r == COM_OK)
+            r = ComPurge(g_nDevSlot, 0);
+        if (r == COM_OK)
+            r = ComWrite(g_nDevSlot, g_abDevRequest, g_nDevRequestLen);
+        if (r == COM_ERR_HANGUP)
+            return LineLost();
+        g_nDevStep = r == COM_OK ? STEP_DRAIN : STEP_OPEN;
         return DEV_PENDING;
+    }
     case STEP_DRAIN:
-        if (ComWaitSent(g_nDevSlot, DEV_TIMEOUT_MS) != COM_OK)
-            return DEV_PENDING;
+        if (const unsigned r = ComWaitSent(g_nDevSlot, DEV_TIMEOUT_MS); r != COM_OK)
+            return r == COM_ERR_HANGUP ? LineLost() : DEV_PENDING;
         g_nDevStep = STEP_READ;
         g_bDevAgain = 1;
         return DEV_PENDING;
@@ -345,6 +391,8 @@ uint8_t DevExecute(uint8_t nCommand, void* pBuffer, uint32_t nLen, uint32_t nBau
             g_nDevStep = STEP_OPEN;
             g_bDevResetPending = 1;
         }
+        // Another device: whether it opens is news to the user again.
+        g_bDevLineLost = false;
         g_nDevLastBaud = nBaud;
         g_nDevLastPort = nPort;
     }
@@ -399,6 +447,35 @@ uint32_t DevGetReadStart()
     return g_nDevReadStart;
 }
 
+namespace
+{
+// The request is on its way or out and the answer is awaited: the read step,
+// or the drain step once every byte of the request is with the device.
+bool AwaitingAnswer()
+{
+    return g_nDevStep == STEP_READ || (g_nDevStep == STEP_DRAIN && ComAllHandedOver(g_nDevSlot));
+}
+} // namespace
+
+void DevAnswerProgress(uint32_t* pReceived, uint32_t* pExpected)
+{
+    *pReceived = 0;
+    *pExpected = 0;
+    unsigned n = 0;
+    if (!AwaitingAnswer() || ComBytesWaiting(g_nDevSlot, &n) != COM_OK)
+        return;
+    *pExpected = g_nDevExpectedLen;
+    *pReceived = std::min<uint32_t>(n, g_nDevExpectedLen);
+}
+
+void DevWaitForAnswer(unsigned nMs)
+{
+    // Eight data bits with a start and a stop bit.
+    const unsigned nByteMicros = g_nDevLastBaud ? 10000000u / g_nDevLastBaud : 0;
+    if (AwaitingAnswer())
+        ComWaitForBytes(g_nDevSlot, g_nDevExpectedLen, nMs, nByteMicros);
+}
+
 uint8_t DevGetMode()
 {
     return g_nDevMode;
@@ -407,6 +484,25 @@ uint8_t DevGetMode()
 bool DevGetAnswered()
 {
     return g_bDevAnswered != 0;
+}
+
+bool DevLineLost()
+{
+    return g_bDevLineLost;
+}
+
+std::string DevOpenFailureText(const std::string& strText, const std::string& strPath, int nError)
+{
+    std::string s = strText;
+    if (strPath.empty() && nError == 0)
+        return s;
+    s += "\n\n" + (strPath.empty() ? std::string("(no device)") : strPath);
+    if (nError != 0)
+        s += std::string(": ") + std::strerror(nError);
+    if (nError == EACCES || nError == EPERM)
+        s += "\n\nYou need read and write access to this device (on Debian: membership of the dialout "
+             "group; log in again after joining it).";
+    return s;
 }
 
 void DevClearAnswered()
@@ -448,6 +544,7 @@ void DevResetForTests()
     g_nDevReadStart = 0;
     g_nDevMode = 0;
     g_bDevAnswered = 0;
+    g_bDevLineLost = false;
     g_bDevBoxShowing = false;
     g_bDevCloseFailBox = true;
     g_szDevOpenCaption[0] = g_szDevCloseCaption[0] = g_szDevPortErrorText[0] = '\0';

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint8_t DEV_PENDING = 0;    // call again with the same arguments
 constexpr uint8_t DEV_DONE = 1;       // good answer, or local command done
@@ -37,16 +38,30 @@ void DevClearReadPosition();
 // Download progress of command 7.
 uint32_t DevGetReadCount();
 uint32_t DevGetReadStart();
+// While the driver awaits an answer (its request sent): how many of its
+// bytes the port has received so far (nothing is read), and how many it
+// awaits. Both 0 when it awaits none, so that a call would not wait on the
+// line for an answer.
+void DevAnswerProgress(uint32_t* pReceived, uint32_t* pExpected);
+// Waits at most nMs for the rest of the answer the driver awaits; returns at
+// once when it awaits none.
+void DevWaitForAnswer(unsigned nMs);
 // Last mode byte sent (AMODE_...).
 uint8_t DevGetMode();
 // Set by every good answer; the main timer reads and clears it.
 bool DevGetAnswered();
 void DevClearAnswered();
+// The line hung up (the analyser went away) and the device could not be
+// opened again since; every exchange tries again.
+bool DevLineLost();
 
 // Texts of the port error boxes (at most 259 bytes each are kept).
 void DevSetOpenErrorCaption(const char* pszText);
 void DevSetCloseErrorCaption(const char* pszText);
 void DevSetPortErrorText(const char* pszText);
+// The text of the open-error box: the port error text, the device and the
+// system's reason, and for a refused access what the user needs.
+std::string DevOpenFailureText(const std::string& strText, const std::string& strPath, int nError);
 
 // Flags of the port error boxes.
 enum DevMessageFlags : unsigned

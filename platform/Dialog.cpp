@@ -10,6 +10,7 @@ namespace pf
 Dialog::Dialog(unsigned nTemplateId, QWidget* pParent)
     : QDialog(pParent), m_timers([this](unsigned nId) { OnTimer(nId); })
 {
+    SetFixedDialogFrame(*this);
     if (nTemplateId != 0)
     {
         m_pTemplate = LoadDialogTemplate(nTemplateId, this);
@@ -18,6 +19,9 @@ Dialog::Dialog(unsigned nTemplateId, QWidget* pParent)
             auto* layout = new QVBoxLayout(this);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(m_pTemplate);
+            // A dialog has the size of its template (or what its code makes
+            // of it): nothing to resize, minimise or maximise.
+            layout->setSizeConstraint(QLayout::SetFixedSize);
             setWindowTitle(m_pTemplate->windowTitle());
             // Buttons with the ids of OK and Cancel end the dialog.
             if (auto* ok = qobject_cast<QAbstractButton*>(GetDlgItem(1)))
@@ -26,6 +30,23 @@ Dialog::Dialog(unsigned nTemplateId, QWidget* pParent)
                 connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
         }
     }
+}
+
+void SetFixedDialogFrame(QWidget& window)
+{
+    // A title with the system menu and a close box only; without the
+    // customising hint a window manager adds the minimise and maximise boxes.
+    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+int CaptionWidth(const QWidget& window)
+{
+    // The title bar's font is often bolder than the window's; beside the
+    // caption stand the window's icon and its close box.
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 96;
 }
 
 Dialog::~Dialog()

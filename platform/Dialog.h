@@ -9,6 +9,12 @@
 
 namespace pf
 {
+// The frame of every dialog and message box: a title with a close box, no
+// minimise or maximise box.
+void SetFixedDialogFrame(QWidget& window);
+// The width a window needs for its caption to show in its title bar whole.
+int CaptionWidth(const QWidget& window);
+
 class Dialog : public QDialog
 {
 public:

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusTipEvent>
 
 namespace pf
 {
@@ -183,6 +184,17 @@ QAction* MdiFrame::ActionFor(unsigned nId)
     return a;
 }
 
+void MdiFrame::SetPrompt(QAction* a, unsigned nId)
+{
+    // Fly-by help: the command's string is its prompt, up to a line break
+    // (what follows would be a tool tip). The frame's status bar shows it
+    // while the item or button is hovered.
+    std::string prompt = LoadString(nId);
+    if (const auto nl = prompt.find('\n'); nl != std::string::npos)
+        prompt.erase(nl);
+    a->setStatusTip(QString::fromStdString(prompt));
+}
+
 QAction* MdiFrame::CommandAction(unsigned nId) const
 {
     auto it = m_actions.find(nId);
@@ -208,6 +220,7 @@ void MdiFrame::BuildMenu(QMenu* pMenu, const std::vector<MenuEntry>& entries)
         {
             QAction* a = ActionFor(e.nId);
             a->setText(MenuText(e.text));
+            SetPrompt(a, e.nId);
             pMenu->addAction(a);
         }
     }
@@ -277,6 +290,7 @@ bool MdiFrame::LoadToolBarResource(ToolBar& bar, unsigned nId)
             continue;
         }
         QAction* a = ActionFor(b.nId);
+        SetPrompt(a, b.nId);
         if (!b.icon.empty())
             a->setIcon(LoadIconResource(b.icon));
         if (!b.tip.empty())
@@ -374,6 +388,19 @@ void MdiFrame::OnSubWindowActivated()
     }
     MdiChildFrame* f = MDIGetActive();
     ShowMenuResource(f && f->GetTemplate() ? f->GetTemplate()->GetResourceId() : 0);
+}
+
+bool MdiFrame::event(QEvent* e)
+{
+    // The prompts of hovered commands go to the frame's own status bar.
+    if (e->type() == QEvent::StatusTip)
+        if (auto* pBar =
+                dynamic_cast<StatusBar*>(findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)))
+        {
+            pBar->ShowFlyByHelp(static_cast<QStatusTipEvent*>(e)->tip());
+            return true;
+        }
+    return QMainWindow::event(e);
 }
 
 void MdiFrame::closeEvent(QCloseEvent* e)

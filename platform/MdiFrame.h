@@ -35,6 +35,9 @@ public:
     void SetOwnerDrawn(int nIndex, bool bOwnerDrawn);
     virtual void DrawPane(int /*nIndex*/, QPainter& /*painter*/, const QRect& /*rect*/) {}
     void RedrawPane(int nIndex);
+    // Fly-by help: the prompt of the hovered menu item or toolbar button,
+    // empty when the pointer has left it. Shown as the bar's message.
+    virtual void ShowFlyByHelp(const QString& strPrompt) { showMessage(strPrompt); }
 
 private:
     struct Pane
@@ -96,9 +99,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QAction* ActionFor(unsigned nId);
+    void SetPrompt(QAction* a, unsigned nId);
     void BuildMenu(QMenu* pMenu, const std::vector<struct MenuEntry>& entries);
     void OnSubWindowActivated();
 

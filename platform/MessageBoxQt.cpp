@@ -1,6 +1,8 @@
 #include "base/MessageBox.h"
+#include "platform/Dialog.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -49,8 +51,14 @@ int ShowBox(const MessageBoxRequest& req)
         box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
         break;
     }
+    pf::SetFixedDialogFrame(box);
     if (req.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A short text gives a narrow box, whose title bar would show its
+    // caption as "..." only: the box is at least as wide as the caption.
+    if (auto* pGrid = qobject_cast<QGridLayout*>(box.layout()))
+        pGrid->addItem(new QSpacerItem(pf::CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                       pGrid->rowCount(), 0, 1, pGrid->columnCount());
     switch (box.exec())
     {
     case QMessageBox::Ok:

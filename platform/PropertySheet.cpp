@@ -1,5 +1,6 @@
 #include "platform/PropertySheet.h"
 #include "platform/Application.h"
+#include "platform/Dialog.h"
 #include "platform/Resources.h"
 
 #include <QFrame>
@@ -286,6 +287,7 @@ PropertySheet::PropertySheet(const std::string& caption, QWidget* pParent, int n
 
 void PropertySheet::Construct(int nSelectPage)
 {
+    SetFixedDialogFrame(*this);
     m_nStartPage = nSelectPage;
     auto* layout = new QVBoxLayout(this);
     m_pFrame = new SheetTabFrame(this);

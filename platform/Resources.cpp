@@ -1,9 +1,13 @@
 #include "platform/Resources.h"
+#include "base/BoundedRead.h"
 
 #include <QFile>
 #include <QUiLoader>
 #include <QWidget>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -141,6 +145,51 @@ void LoadStringsOfRoot()
 {
     SetStringTable(ParseStringTable(ReadResourceFile("strings.txt")));
 }
+
+// Whether [nOffset, nOffset + nSize) lies inside a file of nFile bytes.
+bool Inside(uint64_t nOffset, uint64_t nSize, uint64_t nFile)
+{
+    return nOffset <= nFile && nSize <= nFile - nOffset;
+}
+
+// The loader maps a library's segments straight from the file: one that was
+// cut short (a broken copy) would fault inside the loader when a page past
+// its end is touched. So its headers are checked first: a shared object of
+// this machine whose headers and segments all lie inside the file.
+bool IsCompleteLibrary(const std::string& b, std::string& strWhy)
+{
+    using Ehdr = ElfW(Ehdr);
+    using Phdr = ElfW(Phdr);
+    using Shdr = ElfW(Shdr);
+    auto refuse = [&](const char* pszWhy)
+    {
+        strWhy = pszWhy;
+        return false;
+    };
+    Ehdr eh{};
+    if (b.size() < sizeof eh)
+        return refuse("too short to be a library");
+    std::memcpy(&eh, b.data(), sizeof eh);
+    const bool bNative =
+        eh.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+        eh.e_ident[EI_DATA] == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB);
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || !bNative || eh.e_type != ET_DYN)
+        return refuse("not a library of this system");
+    const uint64_t nFile = b.size();
+    if (eh.e_phentsize != sizeof(Phdr) || !Inside(eh.e_phoff, uint64_t(eh.e_phnum) * sizeof(Phdr), nFile))
+        return refuse("its program headers lie outside the file");
+    for (unsigned i = 0; i < eh.e_phnum; ++i)
+    {
+        Phdr ph{};
+        std::memcpy(&ph, b.data() + eh.e_phoff + i * sizeof ph, sizeof ph);
+        if (ph.p_type != PT_NULL && !Inside(ph.p_offset, ph.p_filesz, nFile))
+            return refuse("a segment lies outside the file (the file is cut short)");
+    }
+    if (eh.e_shoff != 0 &&
+        (eh.e_shentsize != sizeof(Shdr) || !Inside(eh.e_shoff, uint64_t(eh.e_shnum) * sizeof(Shdr), nFile)))
+        return refuse("its section headers lie outside the file (the file is cut short)");
+    return true;
+}
 } // namespace
 
 std::string ReadResourceFile(const std::string& strRelativePath)
@@ -162,6 +211,12 @@ bool LoadLanguageLibrary(const std::string& strPath, std::string* pstrError)
     struct stat st{};
     if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail("not found: " + strPath);
+    std::string strBytes;
+    if (ReadBoundedFile(strPath, strBytes) != EBoundedRead::Ok)
+        return fail("cannot be read: " + strPath);
+    if (std::string strWhy; !IsCompleteLibrary(strBytes, strWhy))
+        return fail(strWhy + ": " + strPath);
+    strBytes = {};
     FreeLanguageLibrary();
     void* h = dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h)

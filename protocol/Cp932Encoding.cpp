@@ -1,6 +1,8 @@
 #include "protocol/Cp932Encoding.h"
+#include "protocol/StatisticRecord.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
@@ -78,7 +80,96 @@ int Utf8ToCp932(unsigned char* out, int* outlen, const unsigned char* in, int* i
 }
 
 bool g_bRegistered = false;
+
+// The code point and length of a valid UTF-8 character at p, or length 0.
+std::size_t DecodeUtf8(std::string_view s, std::size_t p, uint32_t& cp)
+{
+    const auto c = static_cast<unsigned char>(s[p]);
+    std::size_t n;
+    if (c < 0x80)
+    {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, cp = c & 0x07;
+    else
+        return 0;
+    if (s.size() - p < n)
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+    {
+        const auto cc = static_cast<unsigned char>(s[p + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (cc & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+std::size_t DecimalDigits(uint32_t v)
+{
+    std::size_t n = 1;
+    for (; v >= 10; v /= 10)
+        ++n;
+    return n;
+}
 } // namespace
+
+SCp932Char Cp932CharAt(std::string_view utf8, std::size_t nPos)
+{
+    uint32_t cp = 0;
+    const std::size_t n = DecodeUtf8(utf8, nPos, cp);
+    if (n <= 1) // ASCII is one byte in the code page; a stray byte counts as one
+        return {1, 1, n == 1};
+    iconv_t cd = Converters().fromUtf8;
+    if (cd != reinterpret_cast<iconv_t>(-1))
+    {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* pIn = const_cast<char*>(utf8.data() + nPos);
+        size_t nIn = n;
+        char out[8];
+        char* pOut = out;
+        size_t nOut = sizeof out;
+        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0)
+            return {n, sizeof out - nOut, true};
+    }
+    return {n, 3 + DecimalDigits(cp), false}; // "&#" digits ";"
+}
+
+std::size_t Cp932Length(std::string_view utf8)
+{
+    std::size_t nBytes = 0;
+    for (std::size_t p = 0; p < utf8.size();)
+    {
+        const SCp932Char c = Cp932CharAt(utf8, p);
+        nBytes += c.nFileBytes;
+        p += c.nUtf8Bytes;
+    }
+    return nBytes;
+}
+
+std::size_t Cp932Fit(std::string_view utf8, std::size_t nMaxBytes)
+{
+    std::size_t nBytes = 0;
+    std::size_t p = 0;
+    while (p < utf8.size())
+    {
+        const SCp932Char c = Cp932CharAt(utf8, p);
+        if (nBytes + c.nFileBytes > nMaxBytes)
+            break;
+        nBytes += c.nFileBytes;
+        p += c.nUtf8Bytes;
+    }
+    return p;
+}
 
 bool RegisterCp932Encoding()
 {
@@ -101,4 +192,9 @@ bool RegisterCp932Encoding()
             g_bRegistered = true;
         });
     return g_bRegistered;
+}
+
+std::size_t RecordTextFit(std::string_view text, std::size_t nCapacity)
+{
+    return nCapacity == 0 ? 0 : Cp932Fit(text, nCapacity - 1);
 }

@@ -1,4 +1,5 @@
 #include "protocol/ProtocolExport.h"
+#include "protocol/Cp932Encoding.h"
 
 #include "store/MainFrameData.h"
 #include "protocol/ProtocolHost.h"
@@ -14,30 +15,17 @@
 
 namespace
 {
-// Columns a character takes in the old code pages: two for the wide East
-// Asian characters (two bytes there), one for every other.
+// Columns a character takes: its bytes in code page 932, the code page of
+// the statistics files, whose two-byte characters (kanji, but also ①, Ⅱ, №)
+// are the wide ones; a character the code page lacks counts one.
 std::size_t TextWidth(const std::string& s)
 {
     std::size_t nWidth = 0;
     for (std::size_t i = 0; i < s.size();)
     {
-        unsigned char c = s[i];
-        uint32_t cp = c;
-        std::size_t n = 1;
-        if (c >= 0xF0)
-            n = 4, cp = c & 0x07;
-        else if (c >= 0xE0)
-            n = 3, cp = c & 0x0F;
-        else if (c >= 0xC0)
-            n = 2, cp = c & 0x1F;
-        for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += n;
-        const bool bWide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-                           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-                           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                           (cp >= 0xFFE0 && cp <= 0xFFE6);
-        nWidth += bWide ? 2 : 1;
+        const SCp932Char c = Cp932CharAt(s, i);
+        nWidth += c.bInCodePage ? c.nFileBytes : 1;
+        i += c.nUtf8Bytes;
     }
     return nWidth;
 }

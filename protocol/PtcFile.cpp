@@ -1,5 +1,6 @@
 #include "protocol/PtcFile.h"
 
+#include "base/BoundedRead.h"
 #include "protocol/LegacyText.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
@@ -7,14 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <memory>
 
 namespace
 {
-// A real text protocol is a few kilobytes; anything far larger is not one.
-constexpr std::size_t MAX_FILE_SIZE = 64u << 20;
 // The old reader's line buffer: 260 characters a line.
 constexpr std::size_t MAX_LINE_CHARS = 260;
 
@@ -242,19 +240,16 @@ EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record)
 
 EPtcResult ReadTextProtocolFile(const std::string& strPath, SStatisticRecord& record)
 {
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        return EPtcResult::CantOpen;
     std::string bytes;
-    char buf[65536];
-    while (file.read(buf, sizeof(buf)) || file.gcount() > 0)
+    switch (ReadBoundedFile(strPath, bytes))
     {
-        bytes.append(buf, static_cast<std::size_t>(file.gcount()));
-        if (bytes.size() > MAX_FILE_SIZE)
-            return EPtcResult::Damaged;
-    }
-    if (file.bad())
+    case EBoundedRead::Ok:
+        break;
+    case EBoundedRead::TooLarge: // a real text protocol is a few kilobytes
+        return EPtcResult::Damaged;
+    default:
         return EPtcResult::CantOpen;
+    }
 
     std::string text = DecodeLegacyText(bytes, IsJapaneseLanguage());
     // Text mode: a CR LF pair is one line feed.

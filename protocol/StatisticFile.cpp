@@ -3,6 +3,7 @@
 #include "store/MainFrameData.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -115,17 +116,58 @@ uint32_t ReadU32(const std::string& s)
     return bNegative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
+// Whether a decimal number that is out of range is too large (rather than
+// too small): its decimal exponent, digits before the point plus the
+// exponent part, is positive.
+bool TooLarge(const char* p)
+{
+    long long nExponent = 0;
+    bool bSeenDigit = false, bPoint = false;
+    for (; (*p >= '0' && *p <= '9') || *p == '.'; ++p)
+    {
+        if (*p == '.')
+            bPoint = true;
+        else if (*p != '0' || bSeenDigit)
+        {
+            bSeenDigit = true;
+            nExponent += bPoint ? 0 : 1;
+        }
+        else if (bPoint)
+            --nExponent; // a zero before the first digit, after the point
+    }
+    if (*p == 'e' || *p == 'E')
+    {
+        bool bNegative = false;
+        const char* q = Sign(p + 1, bNegative);
+        long long e = 0;
+        for (; *q >= '0' && *q <= '9' && e < 100000; ++q)
+            e = e * 10 + (*q - '0');
+        nExponent += bNegative ? -e : e;
+    }
+    return nExponent > 0;
+}
+
+// As the C library reads a float: a value beyond the type's range is
+// infinite, one too small for it zero.
 float ReadFloat(const std::string& s)
 {
     const char* p = SkipBlanks(s.c_str());
-    if (*p == '+')
-        ++p;
+    bool bNegative = false;
+    p = Sign(p, bNegative);
+    if (*p == '+' || *p == '-')
+        return 0.0f; // one sign only
     const char* pEnd = p;
     while (*pEnd)
         ++pEnd;
     double d = 0.0;
     const auto r = std::from_chars(p, pEnd, d);
-    return r.ec == std::errc() ? static_cast<float>(d) : 0.0f;
+    if (r.ec == std::errc::result_out_of_range)
+        d = TooLarge(p) ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (r.ec != std::errc())
+        return 0.0f;
+    if (std::abs(d) > std::numeric_limits<float>::max() && std::isfinite(d))
+        d = std::numeric_limits<double>::infinity();
+    return static_cast<float>(bNegative ? -d : d);
 }
 
 uint8_t ReadFlag(const std::string& s)
@@ -425,9 +467,10 @@ bool CStatisticFile::ReadInfo(SStatisticRecord& r)
         if (!a.Number("DifFlagDrv", r.DifFlagDrv[n], ReadU32))
             r.DifFlagDrv[n] = r.DifFlag[n];
         a.Number("OldMReq", r.OldMReq[n], [](const std::string& s) { return ReadU64(s); });
-        // Read as a number; the low 8 bits are the data byte.
+        // Read as a number; the low 8 bits are the data byte (of a number
+        // beyond any range too, rather than the range's end).
         a.Number("IOdate", r.IOdate[n],
-                 [](const std::string& s) { return static_cast<uint8_t>(ReadInt(s) & 0xFF); });
+                 [](const std::string& s) { return static_cast<uint8_t>(ReadU64(s) & 0xFF); });
         a.Number("Config", r.Config[n], ReadU32);
         a.Number("InheritedError1x", r.InheritedError1x[n], [](const std::string& s) { return ReadU64(s); });
         a.Number("InheritedError2x", r.InheritedError2x[n], [](const std::string& s) { return ReadU64(s); });

@@ -9,22 +9,35 @@
 #include <string_view>
 #include <type_traits>
 
+// A text field of capacity N holds a text that takes at most N - 1 bytes in
+// the statistics files' code page 932 (Japanese text as the files store it).
+// The text is kept as UTF-8, which takes at most three bytes for each of
+// those, so the field is sized for that.
+template <std::size_t N> using RecordText = char[3 * (N - 1) + 1];
+
+// The capacity of a text field from its size.
+template <std::size_t nSize> constexpr std::size_t RecordTextCapacity()
+{
+    static_assert(nSize % 3 == 1, "a record text field");
+    return (nSize - 1) / 3 + 1;
+}
+
 struct SStatisticRecord
 {
     // The ten protocol texts.
-    char Facility[512];
-    char Description[3072]; // lines separated by CR LF
-    char StartDate[512];
-    char StartTime[512];
-    char StopDate[512];
-    char StopTime[512];
-    char Place[512];
-    char Company[512];
-    char Name[512];
-    char Signature[512];
+    RecordText<512> Facility;
+    RecordText<3072> Description; // lines separated by CR LF
+    RecordText<512> StartDate;
+    RecordText<512> StartTime;
+    RecordText<512> StopDate;
+    RecordText<512> StopTime;
+    RecordText<512> Place;
+    RecordText<512> Company;
+    RecordText<512> Name;
+    RecordText<512> Signature;
 
-    char Cdi[64][100]; // configuration code text per slave entry (IO, ID, ID1, ID2)
-    char Adv[64][100]; // request count in decimal, or "No Slave"
+    RecordText<100> Cdi[64]; // configuration code text per slave entry (IO, ID, ID1, ID2)
+    RecordText<100> Adv[64]; // request count in decimal, or "No Slave"
     uint64_t Error[64];
     uint32_t DifFlagExt[64]; // worst level since the last clear: 0 green, 1 warning, 2 error
     uint32_t DifFlag[64];    // current level with the error hold
@@ -39,11 +52,11 @@ struct SStatisticRecord
     int32_t StartSeconds; // seconds since 1970; below 1 = not set
     int32_t StopSeconds;
     int32_t MeasuringTime; // seconds
-    char HardwareName[512];
-    char HardwareVersion[512];
-    char HardwareDate[512];
-    char HardwareFeature[512];
-    char UasiCiclTime[512]; // free text that only files fill
+    RecordText<512> HardwareName;
+    RecordText<512> HardwareVersion;
+    RecordText<512> HardwareDate;
+    RecordText<512> HardwareFeature;
+    RecordText<512> UasiCiclTime; // free text that only files fill
     float CycleTime;        // ms; below 0 (-1.0) = no value
     float Uasi;             // V
     float UasiMin;          // V, 0.0 = none yet
@@ -52,7 +65,7 @@ struct SStatisticRecord
     uint64_t OldMReq[64];
     uint8_t IOdate[64];  // the data-bits answer after its 3-byte header, two 4-bit values each
     uint32_t Config[64]; // three configuration bytes, first in bits 0-7
-    char slvname[64][100];
+    RecordText<100> slvname[64];
     uint8_t UasiOK;
     uint8_t CycleTimeOK;
     uint64_t InheritedError1x[64];
@@ -73,27 +86,15 @@ inline void ZeroRecord(SStatisticRecord& record)
     std::memset(&record, 0, sizeof record);
 }
 
-// Length of the longest prefix of text that fits a field of nSize bytes with
-// its terminating zero and does not split a UTF-8 character.
-inline std::size_t RecordTextFit(std::string_view text, std::size_t nSize)
-{
-    if (nSize == 0)
-        return 0;
-    std::size_t n = text.size();
-    if (n <= nSize - 1)
-        return n;
-    n = nSize - 1;
-    // Step back over continuation bytes to the start of the cut character.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
+// Length of the longest start of a UTF-8 text that fits a text field of
+// capacity nCapacity, cut on a character boundary (protocol/Cp932Encoding.cpp).
+std::size_t RecordTextFit(std::string_view text, std::size_t nCapacity);
 
 // Copies text into a fixed field, cut to fit, zero-terminated; the rest of
 // the field is zeroed so copies of the record stay byte-identical.
 template <std::size_t N> void SetRecordText(char (&field)[N], std::string_view text)
 {
-    const std::size_t n = RecordTextFit(text, N);
+    const std::size_t n = RecordTextFit(text, RecordTextCapacity<N>());
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
 }

@@ -31,7 +31,7 @@ std::string FormatDuration(int32_t nSeconds)
     return Format("  %04i:%02i:%02i", nSeconds / 3600, (nSeconds % 3600) / 60, nSeconds % 60);
 }
 
-void BuildDateTime(int32_t nSeconds, bool bYearFirst, char (&date)[512], char (&time)[512])
+void BuildDateTime(int32_t nSeconds, bool bYearFirst, RecordText<512>& date, RecordText<512>& time)
 {
     if (nSeconds < 1)
     {

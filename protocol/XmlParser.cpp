@@ -1,14 +1,15 @@
 #include "protocol/XmlParser.h"
 #include "base/AtomicFile.h"
+#include "base/BoundedRead.h"
 
 #include "protocol/Cp932Encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -159,14 +160,115 @@ class NoExternalLoads
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// The widest element of the statistics files has two dozen attributes. The
+// parser compares each attribute of an element with every one before it, so
+// an element with hundreds of thousands of them would keep it busy for
+// minutes; such a document is no file of ours.
+constexpr std::size_t kMaxAttributesPerElement = 64;
+// A statistics file has 71 elements. Each tag, comment or section becomes a
+// node of its own, so a file of millions of tiny elements would take
+// gigabytes and every search minutes; one with more than this is not ours.
+constexpr std::size_t kMaxMarkupItems = 4096;
+
+// A look at the document's markup before the parser sees it: no document
+// type declaration (the statistics files carry none, and its entities are
+// what a hostile file uses to make a small file expand without end), no
+// element with more attributes and no more tags than any file of ours has.
+// It reads code
+// units of one or two bytes (UTF-8 and the other ASCII-compatible encodings,
+// Shift-JIS included, or UTF-16 either way round); a document in an encoding
+// of four-byte units or EBCDIC is refused, as no program writes ours so.
+bool MarkupIsAcceptable(const std::string& b)
+{
+    auto byte = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+    const uint32_t nHead = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (nHead == 0x0000FEFFu || nHead == 0xFFFE0000u || nHead == 0x0000003Cu || nHead == 0x3C000000u ||
+        nHead == 0x4C6FA794u)
+        return false;
+    std::size_t nStart = 0, nUnit = 1;
+    bool bBigEndian = false;
+    if (nHead >> 16 == 0xFFFEu || nHead >> 16 == 0xFEFFu)
+        nStart = 2, nUnit = 2, bBigEndian = nHead >> 16 == 0xFEFFu;
+    else if (nHead == 0x3C003F00u || nHead == 0x003C003Fu)
+        nUnit = 2, bBigEndian = nHead == 0x003C003Fu;
+    const std::size_t n = (b.size() - std::min(b.size(), nStart)) / nUnit;
+    auto at = [&](std::size_t i) -> uint32_t
+    {
+        const std::size_t p = nStart + i * nUnit;
+        if (nUnit == 1)
+            return byte(p);
+        return bBigEndian ? byte(p) << 8 | byte(p + 1) : byte(p + 1) << 8 | byte(p);
+    };
+    auto starts = [&](std::size_t i, const char* psz)
+    {
+        for (; *psz; ++psz, ++i)
+            if (i >= n || at(i) != static_cast<unsigned char>(*psz))
+                return false;
+        return true;
+    };
+    // The position after the first occurrence of psz from i, or n.
+    auto after = [&](std::size_t i, const char* psz)
+    {
+        const std::size_t nLen = std::strlen(psz);
+        for (; i < n; ++i)
+            if (starts(i, psz))
+                return i + nLen;
+        return n;
+    };
+    std::size_t nItems = 0;
+    for (std::size_t i = 0; i < n;)
+    {
+        if (at(i) != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (++nItems > kMaxMarkupItems)
+            return false;
+        if (starts(i, "<!--"))
+            i = after(i + 4, "-->");
+        else if (starts(i, "<![CDATA["))
+            i = after(i + 9, "]]>");
+        else if (starts(i, "<!"))
+            return false; // a document type or other declaration
+        else if (starts(i, "<?"))
+            i = after(i + 2, "?>");
+        else
+        {
+            // A tag: its attributes are its equals signs outside quoted values.
+            std::size_t nAttributes = 0;
+            uint32_t quote = 0;
+            for (++i; i < n; ++i)
+            {
+                const uint32_t c = at(i);
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                else if (c == '=' && ++nAttributes > kMaxAttributesPerElement)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 xmlDoc* ParseMemory(const std::string& strBytes, int nExtraOptions)
 {
-    if (strBytes.size() > static_cast<std::size_t>(INT_MAX))
+    if (strBytes.size() > static_cast<std::size_t>(INT_MAX) || !MarkupIsAcceptable(strBytes))
         return nullptr;
     QuietErrors quiet;
     NoExternalLoads noExternal;
-    return xmlReadMemory(strBytes.data(), static_cast<int>(strBytes.size()), nullptr, nullptr,
-                         kParseOptions | nExtraOptions);
+    xmlDoc* pDoc = xmlReadMemory(strBytes.data(), static_cast<int>(strBytes.size()), nullptr, nullptr,
+                                 kParseOptions | nExtraOptions);
+    if (pDoc && (pDoc->intSubset || pDoc->extSubset))
+    {
+        xmlFreeDoc(pDoc);
+        return nullptr;
+    }
+    return pDoc;
 }
 
 bool IsBlankByte(char c)
@@ -249,14 +351,6 @@ int AppendToString(void* pContext, const char* pBuffer, int nLength)
     return nLength;
 }
 
-bool ReadWholeFile(const std::string& strPath, std::string& strBytes)
-{
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
-        return false;
-    strBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 } // namespace
 
 XML_PARSER::XML_PARSER() : m_strLastError("Success")
@@ -426,7 +520,7 @@ bool XML_PARSER::Load_From_File(const std::string& strPath)
     Reset_Document();
     std::string strBytes;
     xmlDoc* pDoc = nullptr;
-    if (ReadWholeFile(strPath, strBytes))
+    if (ReadBoundedFile(strPath, strBytes) == EBoundedRead::Ok)
         pDoc = ParseMemory(strBytes, 0);
     if (!pDoc)
     {

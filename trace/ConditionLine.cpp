@@ -259,6 +259,9 @@ void StoreConditionLine(CMainFrameData& data, int kind, int level, const SCondLi
     STraceCondition cond = line.cond;
     if (!bHasEnable)
         cond.bEnabled = data.m_anCondEnabled[kind][level];
+    // Only the request types the line form writes back are kept (bits above
+    // them name no type), so that a stored line reads back as it was.
+    cond.nReqTypes &= kind == COND_VIEW_FILTER && level == 0 ? 0x1FFFu : 0x0FFFu;
     SetCondition(data, kind, level, cond);
     SetSelectAll(data, kind, level, line.selAll);
 }

@@ -1,5 +1,6 @@
 #include "trace/TraceFile.h"
 #include "base/AtomicFile.h"
+#include "base/BoundedRead.h"
 
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
@@ -122,53 +123,6 @@ void StoreOldLine(const SCondLine& line, STraceCondition& cond, SCondSelectAll& 
         selAll.nA = 1;
     if (cond.anSlaveMask[2] != 0xFFFFFFFFu)
         selAll.nB = 1;
-}
-
-// Reads a whole regular file of at most TRACE_FILE_MAX_BYTES. bTooLarge
-// tells a file that was opened but is too large to be a trace file.
-bool ReadWholeFile(const std::string& strPath, std::string& text, bool& bTooLarge)
-{
-    bTooLarge = false;
-    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        close(fd);
-        return false;
-    }
-    if (st.st_size > off_t(TRACE_FILE_MAX_BYTES))
-    {
-        close(fd);
-        bTooLarge = true;
-        return false;
-    }
-    text.clear();
-    text.reserve(size_t(st.st_size));
-    char buf[65536];
-    while (true)
-    {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (text.size() + size_t(n) > TRACE_FILE_MAX_BYTES)
-        {
-            close(fd);
-            bTooLarge = true;
-            return false;
-        }
-        text.append(buf, size_t(n));
-    }
-    close(fd);
-    return true;
 }
 
 void ShowDamaged(const std::string& strPath, const std::string& strReason)
@@ -394,6 +348,12 @@ void ApplyTraceFile(CMainFrameData& data, const STraceFileContents& c)
 
 int8_t CMainFrameData::GetTraceFileVersion(const std::string& strPath)
 {
+    // Only a regular file is looked into: a pipe or a device could block or never end.
+    struct stat st
+    {
+    };
+    if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
     FILE* f = std::fopen(strPath.c_str(), "rb");
     if (!f)
         return -1;
@@ -434,15 +394,14 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
 {
     TraceHost().SetGotoPosition(-1);
     std::string text;
-    bool bTooLarge = false;
-    bool bRead;
+    EBoundedRead eRead;
     {
         CWaitCursor wait(data);
-        bRead = ReadWholeFile(strPath, text, bTooLarge);
+        eRead = ReadBoundedFile(strPath, text);
     }
-    if (!bRead)
+    if (eRead != EBoundedRead::Ok)
     {
-        if (bTooLarge)
+        if (eRead == EBoundedRead::TooLarge)
         {
             ShowDamaged(strPath, "The file is too large to be a trace file.");
             return false;

@@ -21,9 +21,6 @@ class CMainFrameData;
 
 constexpr int TRACE_FILE_VERSION = 3;
 constexpr uint32_t TRACE_FILE_MAX_WORDS = 256001;
-// Far above the largest file the writer makes (about 3.4 MB); a larger one is
-// not a trace file and is not read into memory.
-constexpr size_t TRACE_FILE_MAX_BYTES = 64u << 20;
 
 struct STraceFileContents
 {

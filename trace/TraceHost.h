@@ -1,8 +1,8 @@
 #pragma once
 // What the trace logic and the trace windows ask of the application: the
 // windows a newly loaded trace closes, the go-to position and the trace
-// window, the recent-file list, the wait cursor, the trace's Save As, the
-// program's own Yes/No question and the update of every view. The
+// window, the recent-file list, the wait cursor, the trace's Save As, File
+// New, the program's own Yes/No question and the update of every view. The
 // application registers one host for the life of its main window; with none
 // registered every call does nothing, so the logic runs and is tested
 // without any window.
@@ -11,7 +11,7 @@
 
 class ITraceHost
 {
-public:
+  public:
     virtual ~ITraceHost() = default;
     virtual void CloseSafetyMonitor() {}
     virtual void CloseProtocolWindow() {}
@@ -28,6 +28,9 @@ public:
     virtual void WriteRecentTraceList() {}
     // On while a file is read or written.
     virtual void WaitCursor(bool /*bOn*/) {}
+    // The application's File New: the windows of the old trace close and the
+    // trace window opens on the store's words.
+    virtual void FileNew() {}
     // The application's go-to position as the trace list reads it.
     virtual int64_t GetGotoPosition() { return -1; }
     // File > Trace save as (the trace list's close question).

@@ -85,7 +85,10 @@ std::size_t FormatTraceCell(const STraceRow& row, unsigned nColumn, char* pBuf, 
         return row.nTimeUs == 0 ? Put(pBuf, nBufSize, "-") : Print(pBuf, nBufSize, "%u", row.nTimeUs);
     case 2:
     {
-        const bool bBroadcast = row.pszRequest == g_apszTraceText[REQ_BROADCAST_RESET];
+        // By text, not by address: a literal's address may differ between
+        // the files that use the text table.
+        const bool bBroadcast =
+            row.pszRequest && std::strcmp(row.pszRequest, g_apszTraceText[REQ_BROADCAST_RESET]) == 0;
         const bool bWrongLength = !w.bComplete() && w.nEvent() == FEV_WRONG_LENGTH;
         if (bBroadcast || bWrongLength)
             return Put(pBuf, nBufSize, " - ");

@@ -37,6 +37,8 @@ class FakeHost : public IMainTimerHost
     }
     bool DevAnswered() override { return m_bAnswered; }
     void ClearDevAnswered() override { m_bAnswered = false; }
+    bool DevLineLost() override { return m_bLineLost; }
+    void SetIdleMessage(unsigned nStringId) override { Log("idle " + std::to_string(nStringId)); }
 
     void Log(const std::string& s)
     {
@@ -51,6 +53,7 @@ class FakeHost : public IMainTimerHost
     int m_nPaints = 0;
     uint32_t m_bSettingsReadResult = 0;
     bool m_bAnswered = false;
+    bool m_bLineLost = false;
     bool m_bWorkEnabledDuringMessage = true;
 };
 
@@ -179,6 +182,22 @@ TEST_F(MainTimer, OrdinaryTicksServeRequestsAndTheSpinner)
     host->m_calls.clear();
     MainTimerTick(*d, *host);
     EXPECT_TRUE(host->m_calls.empty());
+}
+
+TEST_F(MainTimer, LostLineIsSaidInTheStatusBarUntilTheAnalyserIsBack)
+{
+    ConnectEndsWith(1, 7);
+    for (int i = 0; i < 3; ++i)
+        MainTimerTick(*d, *host);
+    host->m_calls.clear();
+
+    host->m_bLineLost = true;
+    MainTimerTick(*d, *host);
+    MainTimerTick(*d, *host);
+    EXPECT_EQ(host->m_calls, std::vector<std::string>{"idle 116"}) << "said once, not on every tick";
+    host->m_bLineLost = false;
+    MainTimerTick(*d, *host);
+    EXPECT_EQ(host->m_calls, (std::vector<std::string>{"idle 116", "idle 57345"}));
 }
 
 TEST_F(MainTimer, WhileTheTickWorkIsSuspendedNothingHappens)

@@ -1,7 +1,8 @@
-#include "store/MainFrameData.h"
+#include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
-#include "base/MessageBox.h"
+#include "protocol/LegacyText.h"
+#include "store/MainFrameData.h"
 #include "trace/ConditionCodec.h"
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -33,12 +35,14 @@ class SettingsFileTest : public ::testing::Test
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         m_dir = szTemplate;
         SetProgramFolderForTests(m_dir.string());
+        setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
         pf::MessageBoxScript::Begin();
     }
 
     void TearDown() override
     {
         pf::MessageBoxScript::End();
+        unsetenv("XDG_CONFIG_HOME");
         SetProgramFolderForTests("");
         SetStringTable({});
         std::error_code ec;
@@ -400,17 +404,184 @@ TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(asked[0].icon, pf::MbIcon::Exclamation);
 }
 
-TEST_F(SettingsFileTest, UnwritableFolderIsReported)
+TEST_F(SettingsFileTest, UnwritableProgramFolderKeepsTheSettingsInTheUsersFolder)
 {
     SetProgramFolderForTests((m_dir / "missing").string());
+    const fs::path user = m_dir / "config" / "Korvane" / "tolvek.ini";
+    EXPECT_EQ(CMainFrameData::GetIniPath(), user.string());
     auto d = std::make_unique<CMainFrameData>();
+    d->m_strFolder2 = "/home/user/Traces";
+    d->SaveSettings();
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty()) << "no failure at every exit";
+    EXPECT_TRUE(fs::is_regular_file(user));
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    EXPECT_EQ(Loaded()->m_strFolder2, "/home/user/Traces") << "and the next start reads them there";
+
+    // Only when that folder cannot be made either is the failure reported.
+    std::ofstream(m_dir / "plain") << "x";
+    setenv("XDG_CONFIG_HOME", (m_dir / "plain").c_str(), 1);
     d->SaveSettings();
     ASSERT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
-    EXPECT_FALSE(fs::exists(m_dir / "missing"));
     // Nothing is left behind in a folder that could be written.
     SetProgramFolderForTests(m_dir.string());
     d->SaveSettings();
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3)
+        << "tolvek.ini, plain and config";
+}
+
+TEST_F(SettingsFileTest, InstalledProgramsFileServesUntilTheUserHasOwnSettings)
+{
+    // The program's folder is the system's: this user may read it, not write it.
+    const fs::path installed = m_dir / "installed";
+    fs::create_directory(installed);
+    std::ofstream(installed / "tolvek.ini", std::ios::binary)
+        << "/opt/traces\r\n.\r\n.\r\n.\r\n4\t3\t2\t1a\t0\t1\r\n";
+    fs::permissions(installed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(m_dir, fs::perms::all);
+    SetProgramFolderForTests(installed.string());
+    const bool bRoot = geteuid() == 0;
+    if (bRoot && seteuid(65534) != 0)
+        GTEST_SKIP() << "cannot act as an ordinary user";
+    auto first = Loaded();
+    first->m_strFolder3 = "/home/user/Protocols";
+    first->SaveSettings();
+    auto second = Loaded();
+    const bool bUserFile = fs::is_regular_file(m_dir / "config" / "Korvane" / "tolvek.ini");
+    if (bRoot)
+    {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    EXPECT_EQ(first->m_strFileFolder, "/opt/traces");
+    EXPECT_EQ(first->GetComPort(), 4u);
+    EXPECT_TRUE(bUserFile);
+    EXPECT_EQ(second->m_strFileFolder, "/opt/traces");
+    EXPECT_EQ(second->m_strFolder3, "/home/user/Protocols");
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
+
+TEST_F(SettingsFileTest, HugeFileGivesTheDefaults)
+{
+    WriteIni("/home/user\r\n.\r\n.\r\n.\r\n5\t4\t2\t1a\t0\t1\r\n");
+    ASSERT_EQ(truncate(Ini().c_str(), off_t(200) << 20), 0); // sparse: instant
+    auto d = Loaded();
+    EXPECT_EQ(d->GetComPort(), 1u) << "a file this size is not ours";
+    EXPECT_EQ(d->m_strFileFolder, "");
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+}
+
+// One stray byte that is not UTF-8 (here in the frame limit) once made the
+// whole file count as the old code page, and the folders grew garbled at
+// every start.
+TEST_F(SettingsFileTest, StrayByteCostsOnlyItsOwnLineAndFoldersStayAsTheyWere)
+{
+    WriteIni("/home/user/M\xC3\xBCller\r\nC:\\Daten\\M\xFCller\r\n.\r\n.\r\n1\t0\t2\t1a\t0\t1\t3e8\t256\xB5"
+             "000\r\n");
+    for (int nStart = 0; nStart < 3; ++nStart)
+    {
+        auto d = Loaded();
+        EXPECT_EQ(d->m_strFileFolder, "/home/user/Müller") << nStart;
+        EXPECT_EQ(d->m_strFolder2, "C:\\Daten\\Müller") << nStart;
+        EXPECT_EQ(d->m_strMaxFrames, "256µ000") << nStart;
+        d->SaveSettings();
+        EXPECT_TRUE(IsValidUtf8(ReadIni())) << "only UTF-8 is written back";
+    }
+}
+
+// Damaged files of every kind: whatever a load makes of one, saving it and
+// loading again gives the same settings, and from the second save on the
+// file stays as it is.
+TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameSettingsForDamagedFiles)
+{
+    auto src = std::make_unique<CMainFrameData>();
+    src->m_strFileFolder = "/home/user/Müller/テスト";
+    src->m_strFolder2 = std::string(250, 'a') + "äöü";
+    src->m_strMaxFrames = "9000";
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l)
+        {
+            src->m_anCondSlaveMask[k][l][0] = 0x12345u * (k + 1) * (l + 3);
+            src->m_anCondReqTypes[k][l] = static_cast<uint16_t>(0x0A5 + k * 0x100);
+            src->m_anCondCount[k][l] = static_cast<uint8_t>(3 + k + l);
+        }
+    src->SaveSettings();
+    const std::string strGood = ReadIni();
+
+    std::mt19937 rng(25);
+    auto pick = [&](std::size_t n)
+    { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    std::vector<std::string> damaged = {
+        "\xEF\xBB\xBF" + strGood,                    // an editor's byte-order mark
+        strGood.substr(0, strGood.size() / 2),       // cut short
+        "x\r\r\ny\r\n" + strGood,                    // a line end inside a folder
+        std::string(600, '\xE4') + "\r\n" + strGood, // a long line in the old code page
+        "C:\\M\xFCller\r\n.\r\n.\r\n.\r\n1\t0\t2\t1a\t0\t1\t3e8\t\xFF\xFE\r\n", // old bytes only
+        std::string(258, 'a') + "\xC3\xA4\xC3\xA4\r\n" + strGood, // a character across the folder limit
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string s = strGood;
+        for (int n = 0; n < 3; ++n)
+        {
+            const std::size_t at = pick(s.size());
+            switch (pick(4))
+            {
+            case 0:
+                s.insert(at, 1, static_cast<char>(0x80 + pick(0x80))); // a stray high byte
+                break;
+            case 1:
+                if (!s.empty())
+                    s.erase(at, 1);
+                break;
+            case 2:
+                if (!s.empty())
+                    s[at] = "\t\r\n lx0F\xB5"[pick(9)];
+                break;
+            default:
+                s.insert(at, s.substr(at, pick(40))); // a repeated piece
+                break;
+            }
+        }
+        damaged.push_back(s);
+    }
+
+    auto state = [](const CMainFrameData& d)
+    {
+        std::ostringstream o;
+        o << d.m_strFileFolder << '|' << d.m_strFolder2 << '|' << d.m_strFolder3 << '|' << d.m_strFolder4
+          << '|' << d.GetComPort() << ' ' << d.GetComPortIndex() << ' ' << d.m_nHoldTime << ' '
+          << d.m_nHoldTimeIndex << ' ' << int(d.m_bStatisticsHold) << ' ' << int(d.m_bProcessImageOutput)
+          << ' ' << d.m_nFramesBeforeTrigger << ' ' << d.m_strMaxFrames;
+        for (int k = 0; k < 4; ++k)
+            for (int l = 0; l < 3; ++l)
+            {
+                STraceCondition c = GetCondition(d, k, l);
+                // Documented: a default flag keeps bits a file cannot carry until its first save.
+                c.bError &= 0xFF;
+                c.bExtInput &= 0xFF;
+                c.bExtLowActive &= 0xFF;
+                const SCondSelectAll t = GetSelectAll(d, k, l);
+                o << '|' << FormatConditionLine(c, t, 0, k == 3 && l == 0);
+            }
+        return o.str();
+    };
+    for (std::size_t i = 0; i < damaged.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        WriteIni(damaged[i]);
+        auto first = Loaded();
+        first->SaveSettings();
+        const std::string strSaved = ReadIni();
+        EXPECT_TRUE(IsValidUtf8(strSaved));
+        auto second = Loaded();
+        EXPECT_EQ(state(*first), state(*second));
+        // The first save may still reduce default flags to what a file holds.
+        second->SaveSettings();
+        const std::string strResaved = ReadIni();
+        second->LoadSettings();
+        second->SaveSettings();
+        EXPECT_EQ(ReadIni(), strResaved);
+    }
 }
 
 TEST_F(SettingsFileTest, DefaultProtocolIsLoadedWhenItExists)

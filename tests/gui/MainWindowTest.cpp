@@ -24,10 +24,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -465,7 +469,8 @@ TEST_F(MainWindow, HardwareGetPropertiesReadsTheIdentityAndCancelRestoresThePort
     auto asked = pf::MessageBoxScript::Asked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "COM Port open");
-    EXPECT_EQ(asked[0].text, "Unable to open this COM Port");
+    EXPECT_EQ(asked[0].text.rfind("Unable to open this COM Port\n\n", 0), 0u) << asked[0].text;
+    EXPECT_NE(asked[0].text.find(": No such file or directory"), std::string::npos) << "the reason is given";
     EXPECT_TRUE(asked[0].topmost);
     EXPECT_EQ(f->m_bConnected, 0u);
     EXPECT_EQ(f->m_nAnalyserState, AST_LINK_ERROR);
@@ -592,6 +597,72 @@ TEST_F(MainWindow, MessagesGoToTheStatusBarsTextControlLeavingRoomForThePanes)
     ASSERT_LE(bar.width(), 350);
     EXPECT_EQ(bar.TextControl()->geometry().width(), 0);
     EXPECT_TRUE(bar.TextControl()->text().isEmpty());
+}
+
+// Fly-by help: a hovered menu item or toolbar button puts its command's
+// prompt from the string table into the message pane; the idle text follows
+// when the pointer has left it.
+TEST_F(MainWindow, HoveredCommandsShowTheirPromptAndTheIdleTextOtherwise)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    MakeWide(f);
+    CMainStatusBar& bar = f->m_wndStatusBar;
+    EXPECT_EQ(bar.TextControl()->text().toStdString(), " Ready");
+
+    QAction* pOpen = f->CommandAction(ID_TRACE_OPEN);
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->showStatusText(f->menuBar()); // what a menu does for its hovered item
+    EXPECT_EQ(bar.TextControl()->text().toStdString(), " Opens a trace file");
+    QStatusTipEvent left{QString()};
+    QApplication::sendEvent(f->menuBar(), &left);
+    EXPECT_EQ(bar.TextControl()->text().toStdString(), " Ready");
+
+    QWidget* pButton = nullptr;
+    for (QAction* a : f->m_wndToolBar.actions())
+        if (a->property("cmdId").toUInt() == ID_MEASURE_ONLINE_STATISTICS)
+            pButton = f->m_wndToolBar.widgetForAction(a);
+    ASSERT_NE(pButton, nullptr);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(pButton, &enter);
+    EXPECT_EQ(bar.TextControl()->text().toStdString(), " Measures the statistics of the running network");
+    EXPECT_TRUE(bar.currentMessage().isEmpty()) << "the bar itself draws nothing over the panes";
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    EXPECT_TRUE(f->grab().toImage().save(KORVANE_TEST_OUTPUT "/main_window_fly_by_help.png"));
+}
+
+// The analyser's line hangs up while the program runs: the status bar says
+// so, the next exchange finds no analyser, and once it is back on the same
+// device the next identify reconnects without a restart.
+TEST_F(MainWindow, LostAnalyserIsSaidAndTheNextExchangeReconnects)
+{
+    const std::string strLink = m_dir.path().toStdString() + "/com1";
+    ASSERT_EQ(symlink(analyser.path().c_str(), strLink.c_str()), 0);
+    SetPort(1, strLink);
+    analyser.withModel([](sim::Model& m) { m.statisticsRunning = true; });
+    RegisterStandIns();
+    CMainFrame* f = Start(true);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WaitUntil([this] { return !m_runs.empty(); }, 20000)) << "connected after start-up";
+    EXPECT_EQ(f->m_nAnalyserState, AST_STATISTICS);
+
+    // The analyser stops: its line closes and its link goes with it.
+    analyser.hangUp();
+    unlink(strLink.c_str());
+    EXPECT_TRUE(f->ConnectAnalyser());
+    EXPECT_EQ(f->m_nAnalyserState, AST_NO_ANSWER) << "as with a silent analyser";
+    EXPECT_TRUE(AskedTexts().empty()) << "no port box for an analyser that went away";
+    EXPECT_TRUE(WaitUntil([f] { return f->m_wndStatusBar.MessageText() == "No Analyser"; }, 3000));
+
+    // It is started again on the same device.
+    sim::AnalyserSim restarted;
+    restarted.withModel([](sim::Model& m) { m.statisticsRunning = true; });
+    ASSERT_EQ(symlink(restarted.path().c_str(), strLink.c_str()), 0);
+    EXPECT_TRUE(f->ConnectAnalyser());
+    EXPECT_EQ(f->m_nAnalyserState, AST_STATISTICS);
+    EXPECT_GE(restarted.requestCount(), 1u);
+    EXPECT_TRUE(WaitUntil([f] { return f->m_wndStatusBar.MessageText() == "Ready"; }, 3000));
+    unlink(strLink.c_str());
 }
 
 TEST_F(MainWindow, StartUpConnectsAndOpensTheOnlineStatisticsWhileTheTimerGoesOn)

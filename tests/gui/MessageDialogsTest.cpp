@@ -1,16 +1,19 @@
 #include "app/ErrorMsgDlg.h"
-#include "store/MainFrameData.h"
 #include "app/OptStatisticsDlg.h"
 #include "app/QuestionDlg.h"
+#include "base/MessageBox.h"
 #include "gui/ModalDriver.h"
 #include "platform/Resources.h"
+#include "store/MainFrameData.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -190,4 +193,88 @@ TEST_F(MessageDialogs, AStoredIndexOutsideTheListSelectsTheFirstEntry)
     dlg.OnOK();
     EXPECT_EQ(d->m_nHoldTimeIndex, 0u);
     EXPECT_EQ(d->m_nHoldTime, 0xFFFFFFFFu);
+}
+
+// The message dialogs grow with their text and caption, keep their buttons
+// centred below the text, and have only a close box in their title.
+TEST_F(MessageDialogs, MessageDialogsFitTheirTextAndCaptionAndHaveNoMinMaxBoxes)
+{
+    const std::string strLong =
+        "Unable to open this COM Port\n\n/dev/serial/by-id/usb-0403_6001-if00-port0: "
+        "Permission denied\n\nYou need read and write access to this device (on Debian: "
+        "membership of the dialout group; log in again after joining it).";
+    struct Case
+    {
+        const char* what;
+        std::function<int(const std::string&, const ModalDriver::Action&)> run;
+    } cases[] = {
+        {"error",
+         [](const std::string& s, const ModalDriver::Action& a)
+         {
+             CErrorMsgDlg dlg;
+             dlg.SetText(s);
+             ModalDriver driver({a});
+             return dlg.DoModal();
+         }},
+        {"question",
+         [](const std::string& s, const ModalDriver::Action& a)
+         {
+             CQuestionDlg dlg;
+             dlg.SetText(s);
+             ModalDriver driver({a});
+             return dlg.DoModal();
+         }},
+    };
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    for (const Case& c : cases)
+        for (const std::string& strText : {std::string("No Analyser"), strLong})
+        {
+            SCOPED_TRACE(std::string(c.what) + ": " + strText.substr(0, 11));
+            bool bChecked = false;
+            c.run(strText,
+                  [&](QWidget* w)
+                  {
+                      auto* dlg = static_cast<pf::Dialog*>(w);
+                      auto* pText = qobject_cast<QLabel*>(dlg->GetDlgItem(IDC_MESSAGE_TEXT));
+                      auto* pOk = dlg->GetDlgItem(1);
+                      ASSERT_NE(pText, nullptr);
+                      EXPECT_GE(pText->height(), pText->heightForWidth(pText->width()))
+                          << "no line is cut off";
+                      EXPECT_GE(w->width(), pf::CaptionWidth(*w));
+                      EXPECT_GE(pOk->geometry().top(), pText->geometry().bottom())
+                          << "the buttons stay below";
+                      EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "nothing to resize";
+                      EXPECT_FALSE(w->windowFlags() &
+                                   (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                      EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+                      if (strText == strLong)
+                      {
+                          EXPECT_TRUE(
+                              w->grab().save(QString(KORVANE_TEST_OUTPUT "/message_%1.png").arg(c.what)));
+                      }
+                      bChecked = true;
+                      Click(w, 1);
+                  });
+            EXPECT_TRUE(bChecked);
+        }
+}
+
+// The program's message boxes: as wide as their caption, whatever the text.
+TEST_F(MessageDialogs, MessageBoxesAreAsWideAsTheirCaption)
+{
+    pf::InstallWindowMessageBoxes();
+    bool bChecked = false;
+    ModalDriver driver(
+        {[&](QWidget* w)
+         {
+             EXPECT_EQ(w->windowTitle().toStdString(), "COM Port open, a caption of some length");
+             EXPECT_GE(w->width(), pf::CaptionWidth(*w));
+             EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+             EXPECT_TRUE(w->grab().save(KORVANE_TEST_OUTPUT "/message_box.png"));
+             bChecked = true;
+             qobject_cast<QDialog*>(w)->accept();
+         }});
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    pf::MessageBox("No Analyser", "COM Port open, a caption of some length");
+    EXPECT_TRUE(bChecked);
 }

@@ -227,6 +227,9 @@ TEST_F(PlatformSheet, PagesAreCreatedOnFirstShowAndGetOnInitDialogOnceWithTheirF
                                    if (!pf::ControlId(pb) || pb->parentWidget() == &s)
                                        sheetButtons << pb->text();
                                EXPECT_EQ(sheetButtons, (QStringList{"OK", "Cancel", "Help"}));
+                               EXPECT_FALSE(s.windowFlags() &
+                                            (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+                                   << "a sheet keeps its size";
 
                                EXPECT_TRUE(s.SetActivePage(&a));
                                EXPECT_TRUE(s.SetActivePage(2));

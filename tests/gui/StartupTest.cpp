@@ -87,8 +87,9 @@ TEST(Startup, WithoutTheLanguageLibraryShowsTheTwoLanguageMessageAndEnds)
     ASSERT_TRUE(QFile::copy(KORVANE_BIN_DIR "/korvane", dir.path() + "/korvane"));
     RunResult r = RunProgramIn(dir.path());
     EXPECT_NE(r.nExit, 0);
-    EXPECT_NE(r.strErr.find("English: Unable to load 'ressourcen.dll'\n"), std::string::npos) << r.strErr;
-    EXPECT_NE(r.strErr.find("Deutsch: 'ressourcen.dll' konnte nicht geladen werden!"), std::string::npos);
+    // The file named as the program looks for it here.
+    EXPECT_NE(r.strErr.find("English: Unable to load 'ressourcen.so'\n"), std::string::npos) << r.strErr;
+    EXPECT_NE(r.strErr.find("Deutsch: 'ressourcen.so' konnte nicht geladen werden!"), std::string::npos);
 }
 
 TEST(Startup, ADamagedLanguageLibraryGetsTheSameMessage)
@@ -101,7 +102,26 @@ TEST(Startup, ADamagedLanguageLibraryGetsTheSameMessage)
     junk.close();
     RunResult r = RunProgramIn(dir.path());
     EXPECT_NE(r.nExit, 0);
-    EXPECT_NE(r.strErr.find("Unable to load 'ressourcen.dll'"), std::string::npos) << r.strErr;
+    EXPECT_NE(r.strErr.find("Unable to load 'ressourcen.so'"), std::string::npos) << r.strErr;
+}
+
+// A broken copy, cut short: loading it as it is would fault inside the
+// loader (SIGBUS) before any message could be shown.
+TEST(Startup, ATruncatedLanguageLibraryGetsTheSameMessageInsteadOfACrash)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(KORVANE_BIN_DIR "/korvane", dir.path() + "/korvane"));
+    QFile whole(KORVANE_BIN_DIR "/ressourcen.so");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.path() + "/ressourcen.so");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    RunResult r = RunProgramIn(dir.path());
+    EXPECT_EQ(r.nExit, 1) << "ended, not crashed: " << r.strErr;
+    EXPECT_NE(r.strErr.find("English: Unable to load 'ressourcen.so'"), std::string::npos) << r.strErr;
+    EXPECT_NE(r.strErr.find("Deutsch: 'ressourcen.so' konnte nicht geladen werden!"), std::string::npos);
 }
 
 TEST(Startup, WithoutTheXmlParserShowsItsMessageFirst)

@@ -53,7 +53,8 @@ TEST_F(AnalyserSimTest, StatusFollowsTheModeCommands)
     analyser.withModel(
         [](sim::Model& m)
         {
-            m.traceStateOnStart = sim::TRACE_WAIT_1;
+            m.triggerLevels = 0x01;
+            m.recording.pollsPerLevel = 100;
             m.traceFrames.resize(5);
         });
     const Step steps[] = {
@@ -62,16 +63,18 @@ TEST_F(AnalyserSimTest, StatusFollowsTheModeCommands)
         {ACMD_START_TRACE, 0, 0, 1},
         {ACMD_STOP, 0, 0, 255},
     };
+    uint32_t anCount[] = {5, 5, 0, 0}; // a start clears what was recorded
     uint8_t ack[5], status[16];
-    for (const Step& s : steps)
+    for (std::size_t i = 0; i < std::size(steps); ++i)
     {
+        const Step& s = steps[i];
         SCOPED_TRACE(static_cast<int>(s.nCommand));
         ASSERT_EQ(Run(s.nCommand, ack, 10), DEV_DONE);
         ASSERT_EQ(Run(ACMD_GET_STATUS, status, 15), DEV_DONE);
         EXPECT_EQ(status[3], s.statistics);
         EXPECT_EQ(status[6], s.ioData);
         EXPECT_EQ(status[7], s.traceState);
-        EXPECT_EQ(U32(status + 9), 5u);
+        EXPECT_EQ(U32(status + 9), anCount[i]);
     }
 }
 
@@ -150,5 +153,116 @@ TEST_F(AnalyserSimTest, GarbledRequestsAreLoggedButNotAnswered)
     EXPECT_FALSE(log[0].checksumOk);
     EXPECT_TRUE(log[1].checksumOk);
     EXPECT_EQ(analyser.answerCount(), 0u);
+}
+
+// A recording as the analyser plays it: the waiting states of the enabled
+// trigger levels, then a count that grows per status answer up to the limit.
+TEST_F(AnalyserSimTest, RecordingWaitsForTheEnabledLevelsThenCountsToItsLimit)
+{
+    struct Case
+    {
+        uint8_t nEnables; // level bits of the settings block written
+        std::vector<uint8_t> states;
+    };
+    const Case cases[] = {
+        {0x07, {1, 1, 2, 2, 3, 3, 0, 0, 255, 255}},
+        {0x05, {1, 1, 3, 3, 0, 0, 255, 255}}, // level 2 off: no wait for it
+        {0x00, {0, 0, 255, 255}},             // no level: records at once
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.nEnables));
+        analyser.withModel(
+            [](sim::Model& m)
+            {
+                m.recording.pollsPerLevel = 2;
+                m.recording.framesPerPoll = 300;
+                m.recording.limit = 900;
+            });
+        std::vector<uint8_t> block(266, 0);
+        block[3 + 1] = 2;
+        block[3 + 171] = c.nEnables;
+        ASSERT_EQ(Run(ACMD_WRITE_SETTINGS_BLOCK, block, 260), DEV_DONE);
+        uint8_t ack[5], status[16];
+        ASSERT_EQ(Run(ACMD_START_TRACE, ack, 10), DEV_DONE);
+        EXPECT_EQ(ack[0], 0xF8);
+        std::vector<uint8_t> states;
+        std::vector<uint32_t> counts;
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+        {
+            ASSERT_EQ(Run(ACMD_GET_STATUS, status, 15), DEV_DONE);
+            states.push_back(status[7]);
+            counts.push_back(U32(status + 9));
+        }
+        EXPECT_EQ(states, c.states);
+        // Nothing while waiting; 300 more a poll while tracing, up to the
+        // limit, which ends the recording and keeps the count.
+        const std::size_t nWait = c.states.size() - 4;
+        std::vector<uint32_t> expected(nWait, 0);
+        for (uint32_t n : {300u, 600u, 900u, 900u})
+            expected.push_back(n);
+        EXPECT_EQ(counts, expected);
+    }
+}
+
+TEST_F(AnalyserSimTest, AStopKeepsTheFramesThatChunkedReadsDeliver)
+{
+    analyser.withModel(
+        [](sim::Model& m)
+        {
+            m.triggerLevels = 0;
+            m.recording.framesPerPoll = 600;
+        });
+    uint8_t ack[5], status[16];
+    ASSERT_EQ(Run(ACMD_START_TRACE, ack, 10), DEV_DONE);
+    ASSERT_EQ(Run(ACMD_GET_STATUS, status, 15), DEV_DONE);
+    ASSERT_EQ(Run(ACMD_STOP, ack, 10), DEV_DONE);
+    ASSERT_EQ(Run(ACMD_GET_STATUS, status, 15), DEV_DONE);
+    EXPECT_EQ(status[7], 255);
+    EXPECT_EQ(U32(status + 9), 600u);
+
+    std::vector<uint8_t> chunks(3 * 1025, 0);
+    analyser.clearLog();
+    ASSERT_EQ(Run(ACMD_READ_FRAMES, chunks, 600), DEV_DONE);
+    const auto log = analyser.requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2].payload, (std::vector<uint8_t>{0xFE, 0x01, 0, 0, 90}));
+    const auto bus = sim::BusFrames(600);
+    // Word 599 is the last of the third chunk (start 510).
+    const uint8_t* w = chunks.data() + 2 * 1025 + 4 + 4 * 89;
+    EXPECT_EQ(std::vector<uint8_t>(w, w + 4), std::vector<uint8_t>(bus[599].begin(), bus[599].end()));
+}
+
+TEST_F(AnalyserSimTest, ARefusedStartStartsNothingAndAReportedStateOverridesTheModel)
+{
+    analyser.withModel([](sim::Model& m) { m.recording.refuseStart = true; });
+    uint8_t ack[5], status[16];
+    ASSERT_EQ(Run(ACMD_START_TRACE, ack, 10), DEV_DONE);
+    EXPECT_EQ(ack[0], 0) << "refused: opcode byte 0";
+    ASSERT_EQ(Run(ACMD_GET_STATUS, status, 15), DEV_DONE);
+    EXPECT_EQ(status[7], 255);
+    analyser.withModel(
+        [](sim::Model& m)
+        {
+            m.recording.refuseStart = false;
+            m.reportedTraceState = 7;
+        });
+    ASSERT_EQ(Run(ACMD_START_TRACE, ack, 10), DEV_DONE);
+    EXPECT_EQ(ack[0], 0xF8);
+    ASSERT_EQ(Run(ACMD_GET_STATUS, status, 15), DEV_DONE);
+    EXPECT_EQ(status[7], 7);
+    EXPECT_TRUE(analyser.model().recordingActive);
+}
+
+TEST_F(AnalyserSimTest, LineSpeedPacesTheAnswersAsTheWireWould)
+{
+    analyser.setTraceFrames(sim::BusFrames(255 * 4));
+    analyser.setLineSpeed(115200);
+    std::vector<uint8_t> chunks(4 * 1025, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run(ACMD_READ_FRAMES, chunks, 255 * 4), DEV_DONE);
+    const auto ms = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    // 4100 answer bytes at 11,520 bytes a second: 356 ms on the wire.
+    EXPECT_GE(ms, 350);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The serial port layer against a pseudo-terminal.
 #include "link/LinkTestSupport.h"
 
+#include <cerrno>
 #include <memory>
 #include <termios.h>
 #include <vector>
@@ -210,6 +211,45 @@ TEST_F(ComPortTest, BytesAfterATimeOutWaitForTheNextReadUnlessPurged)
     EXPECT_EQ(b[0], 3);
     EXPECT_EQ(ComPurge(slot, 1), COM_OK);
     EXPECT_EQ(ComRead(slot, b, 1, &got, 50), COM_ERR_TIMEOUT) << "the purge dropped the second byte";
+}
+
+TEST_F(ComPortTest, HungUpLineEndsReadsAtOnceAndKeepsWhatArrivedBefore)
+{
+    int slot = -1;
+    ASSERT_EQ(ComOpen(&slot, 1, BAUD, "8n1", 1200), COM_OK);
+    analyser.sendRaw({7, 8});
+    uint8_t b[16] = {};
+    unsigned got = 0;
+    ASSERT_EQ(ComRead(slot, b, 2, &got, 500), COM_OK);
+    analyser.sendRaw({9});
+    analyser.hangUp();
+    const auto t0 = Clock::now();
+    EXPECT_EQ(ComReadTimed(slot, b, 16, &got, 2000, 2000), COM_ERR_HANGUP);
+    EXPECT_LT(MsSince(t0), 1000) << "no time-out is waited out on a dead line";
+    EXPECT_LE(got, 1u);
+    EXPECT_EQ(ComRead(slot, b, 4, &got, 2000), COM_ERR_HANGUP);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(ComWrite(slot, b, 4), COM_ERR_HANGUP);
+    EXPECT_EQ(ComClose(slot), COM_OK);
+}
+
+TEST_F(ComPortTest, FailedOpenKeepsTheSystemsReason)
+{
+    int slot = 0;
+    SetPort(2, MissingDevice());
+    EXPECT_EQ(ComOpen(&slot, 2, BAUD, "8n1", 1200), COM_ERR_OPEN);
+    EXPECT_EQ(ComLastOpenError(), ENOENT);
+    // Not a terminal: the settings are refused.
+    SetPort(2, "/dev/null");
+    EXPECT_EQ(ComOpen(&slot, 2, BAUD, "8n1", 1200), COM_ERR_SETUP);
+    EXPECT_EQ(ComLastOpenError(), ENOTTY);
+    // Held by another slot (another program): busy.
+    ASSERT_EQ(ComOpen(&slot, 1, BAUD, "8n1", 1200), COM_OK);
+    int second = 0;
+    EXPECT_EQ(ComOpen(&second, 1, BAUD, "8n1", 1200), COM_ERR_OPEN);
+    EXPECT_EQ(ComLastOpenError(), EBUSY);
+    EXPECT_EQ(ComOpen(&second, 1, BAUD, "8x1", 1200), COM_ERR_MODE);
+    EXPECT_EQ(ComLastOpenError(), 0) << "refused before the device was touched";
 }
 
 TEST_F(ComPortTest, DevicePortIsThe8n1PortOfTheNumberedDevice)

@@ -2,7 +2,9 @@
 #include "link/LinkTestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 using namespace linktest;
@@ -356,7 +358,9 @@ TEST_F(DevExecuteTest, UnopenablePortShowsOneBoxWhileItShows)
     };
     EXPECT_EQ(Status(), DEV_PORT_ERROR);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "Unable to open this COM Port");
+    // The device and the system's reason follow the text.
+    EXPECT_EQ(g_boxes[0].text, std::string("Unable to open this COM Port\n\n") + MissingDevice() +
+                                   ": No such file or directory");
     EXPECT_EQ(g_boxes[0].caption, "COM Port open");
     EXPECT_EQ(g_boxes[0].flags, static_cast<unsigned>(DEV_MB_OK | DEV_MB_TOPMOST));
     EXPECT_EQ(underTheBox, std::vector<uint8_t>(3, DEV_PORT_ERROR));
@@ -378,7 +382,9 @@ TEST_F(DevExecuteTest, PortBoxWithoutAHandlerGoesToStandardError)
     SetPort(1, MissingDevice());
     testing::internal::CaptureStderr();
     EXPECT_EQ(Status(), DEV_PORT_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "COM Port open: Unable to open this COM Port\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("COM Port open: Unable to open this COM Port\n\n") + MissingDevice() +
+                  ": No such file or directory\n");
 }
 
 TEST_F(DevExecuteTest, TextsAreKeptToTwoHundredFiftyNineBytesWithoutSplittingACharacter)
@@ -389,7 +395,24 @@ TEST_F(DevExecuteTest, TextsAreKeptToTwoHundredFiftyNineBytesWithoutSplittingACh
     SetPort(1, MissingDevice());
     EXPECT_EQ(Status(), DEV_PORT_ERROR);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, std::string(258, 'a'));
+    EXPECT_EQ(g_boxes[0].text.substr(0, 260), std::string(258, 'a') + "\n\n");
+}
+
+TEST_F(DevExecuteTest, OpenFailureTextNamesTheDeviceAndTheReason)
+{
+    struct Case
+    {
+        int nError;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ENOENT, "Unable\n\n/dev/ttyUSB0: No such file or directory"},
+        {EBUSY, "Unable\n\n/dev/ttyUSB0: Device or resource busy"},
+        {EACCES, "Unable\n\n/dev/ttyUSB0: Permission denied\n\nYou need read and write access to this device "
+                 "(on Debian: membership of the dialout group; log in again after joining it)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DevOpenFailureText("Unable", "/dev/ttyUSB0", c.nError), c.expected);
 }
 
 TEST_F(DevExecuteTest, CloseFailureBoxShowsOnTheFirstAndEverySecondFailure)
@@ -417,19 +440,66 @@ TEST_F(DevExecuteTest, CloseCommandClosesThePortAndTheNextCallReopensIt)
     EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(DevExecuteTest, ClosedLineKeepsTheExchangePendingUntilThePortIsClosed)
+// The analyser served on a link, as a user's device name stays the same
+// when an adapter is plugged in again.
+class LinkPath
 {
+  public:
+    explicit LinkPath(const std::string& target)
+        : m_path(testing::TempDir() + "korvane-link-" + std::to_string(getpid()))
+    {
+        Point(target);
+    }
+    ~LinkPath() { unlink(m_path.c_str()); }
+    void Point(const std::string& target)
+    {
+        unlink(m_path.c_str());
+        EXPECT_EQ(symlink(target.c_str(), m_path.c_str()), 0);
+    }
+    void Remove() { unlink(m_path.c_str()); }
+    const std::string& path() const { return m_path; }
+
+  private:
+    std::string m_path;
+};
+
+TEST_F(DevExecuteTest, ClosedLineClosesThePortAndARestartedAnalyserIsUsedAgain)
+{
+    LinkPath link(analyser.path());
+    SetPort(1, link.path());
     EXPECT_EQ(Status(), DEV_PENDING);
     EXPECT_EQ(Status(), DEV_DONE);
+
+    // The analyser stops: its line closes and its link goes with it.
     analyser.hangUp();
+    link.Remove();
     const auto t0 = Clock::now();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Status(), DEV_PENDING);
-    EXPECT_LT(Clock::now() - t0, milliseconds(1000)) << "a failed write does not wait for an answer";
-    EXPECT_EQ(DevExecute(ACMD_CLOSE_PORT, nullptr, 10, BAUD, 1, 0), DEV_DONE);
-    // The device is gone (its number may already serve another test's line).
-    SetPort(1, MissingDevice());
-    EXPECT_EQ(Status(), DEV_PORT_ERROR);
+    std::vector<uint8_t> results;
+    for (int i = 0; i < 20 && (results.empty() || results.back() == DEV_PENDING); ++i)
+        results.push_back(Status());
+    EXPECT_LT(Clock::now() - t0, milliseconds(1500)) << "a dead line is not waited on";
+    // As with a silent analyser: pending, then no answer; never a port box.
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), DEV_NO_ANSWER);
+    EXPECT_EQ(std::count(results.begin(), results.end(), DEV_PENDING), long(results.size() - 1));
+    EXPECT_TRUE(DevLineLost());
+    EXPECT_EQ(ComGetHandle(0), COM_INVALID_HANDLE) << "the dead descriptor is closed";
+    EXPECT_TRUE(g_boxes.empty());
+
+    // It starts again on the same link: the next exchange opens it.
+    sim::AnalyserSim restarted;
+    link.Point(restarted.path());
+    EXPECT_EQ(Status(), DEV_PENDING);
+    EXPECT_EQ(Status(), DEV_DONE);
+    EXPECT_FALSE(DevLineLost());
+    EXPECT_EQ(restarted.requestCount(), 1u);
+    EXPECT_TRUE(g_boxes.empty());
+
+    // Once it is back, an unopenable device is a port problem again.
+    restarted.hangUp();
+    link.Remove();
+    SetPort(2, MissingDevice());
+    EXPECT_EQ(Status(2), DEV_PORT_ERROR);
     EXPECT_EQ(g_boxes.size(), 1u);
 }
 
@@ -440,5 +510,28 @@ TEST_F(DevExecuteTest, UnassignedCodeEndsAtOnceWithoutSending)
     EXPECT_EQ(analyser.requestCount(), 0u);
     EXPECT_EQ(Status(), DEV_PENDING);
     EXPECT_EQ(Status(), DEV_DONE);
+}
+// What a caller may learn of an answer on its way without a read that waits.
+TEST_F(DevExecuteTest, AnswerProgressCountsTheBytesOnTheLineWithoutReadingThem)
+{
+    uint8_t status[16];
+    uint32_t nGot = 1, nExpected = 1;
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nExpected, 0u) << "no exchange";
+    analyser.injectFault(sim::Fault::ShortByOne, 1);
+    ASSERT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_PENDING);
+    DevWaitForAnswer(200); // one byte never comes: the wait ends at its time
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nExpected, 16u);
+    EXPECT_EQ(nGot, 15u);
+    DevResetAndPurge();
+    ASSERT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_PENDING);
+    DevWaitForAnswer(2000);
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nGot, 16u);
+    EXPECT_EQ(DevExecute(ACMD_GET_STATUS, status, 15, BAUD, 1), DEV_DONE)
+        << "nothing was taken from the line";
+    DevAnswerProgress(&nGot, &nExpected);
+    EXPECT_EQ(nExpected, 0u);
 }
 } // namespace

@@ -123,6 +123,38 @@ TEST_F(ProtocolTest, ExportOfAResetProtocolAndItsLineRules)
     EXPECT_EQ(lines[18], " ");
 }
 
+// The padded columns count a character's bytes in code page 932: the wide
+// two-byte symbols as two, half-width katakana and letters the code page
+// lacks as one.
+TEST_F(ProtocolTest, ExportColumnsAreAsWideAsTheirTextInTheCodePage)
+{
+    CTestProtocol& p = Protocol();
+    p.Reset();
+    struct Case
+    {
+        const char* pszText;
+        std::size_t nColumns;
+    } cases[] = {{"①②", 4}, {"№∥Ⅱⅰ", 8}, {"ｱｲｳ", 3}, {"ée", 2}, {"安全", 4}, {"No Slave", 8}};
+    for (int i = 0; i < 6; ++i)
+        SetRecordText(p.m_Record.Adv[1 + i], cases[i].pszText);
+    SetRecordText(p.m_Record.Cdi[1], "Ⅲ3F");
+    const std::vector<std::string> lines = Lines(BuildProtocolExportText(p));
+    auto row = [&](const std::string& strStart)
+    {
+        for (const std::string& l : lines)
+            if (l.rfind(strStart, 0) == 0)
+                return l;
+        return std::string();
+    };
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(cases[i].pszText);
+        const std::string strCell = std::string(cases[i].pszText) + std::string(11 - cases[i].nColumns, ' ');
+        EXPECT_EQ(row(std::to_string(1 + i) + "A:\t" + strCell + "\t0 ").empty(), false);
+    }
+    EXPECT_EQ(row("1A:\tⅢ3F" + std::string(5, ' ') + "\t").empty(), false) << "configuration codes";
+}
+
 TEST_F(ProtocolTest, ExportThatCannotBeWrittenIsReportedAndLeavesNoFile)
 {
     FillSmallProtocol(Protocol());

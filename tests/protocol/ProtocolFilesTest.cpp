@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -202,6 +204,33 @@ TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
     EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
 }
 
+// A device that never ends and a file far beyond any protocol's size are
+// refused with the usual message; they once ran the program out of memory.
+TEST_F(ProtocolTest, EndlessOrHugeFilesAreRefusedWithAMessage)
+{
+    CMainFrameData& m = *m_pData;
+    SetRecordText(Protocol().m_Record.Facility, "Protocol");
+    const std::string strHuge = PathOf("huge.stx");
+    WriteFile(strHuge, "<?xml version=\"1.0\"?><Project Name=\"Korvane\">");
+    ASSERT_EQ(truncate(strHuge.c_str(), off_t(200) << 20), 0); // sparse: instant, no disk space
+    using Load = std::function<void(const std::string&)>;
+    const std::pair<const char*, Load> loaders[] = {
+        {"statistics", [&](const std::string& s) { m.LoadStatisticsFile(s); }},
+        {"test protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadProtocolFile(s)); }},
+        {"text protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadTextProtocolFile(s)); }},
+    };
+    for (const auto& [pszWhat, load] : loaders)
+        for (const std::string& strPath : {std::string("/dev/zero"), strHuge})
+        {
+            SCOPED_TRACE(std::string(pszWhat) + " " + strPath);
+            pf::MessageBoxScript::Begin();
+            load(strPath);
+            EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+            EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
+            EXPECT_EQ(m.m_bOfflineStatistics, 0u);
+        }
+}
+
 TEST_F(ProtocolTest, StatisticsFileWhileAStatisticsWindowRunsChangesNothing)
 {
     const std::string strFile = PathOf("file.stx");
@@ -270,14 +299,27 @@ TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
     const std::string strPath = PathOf("descriptions.ptx");
     Protocol().m_astrSlaveDescription[0] = "Master";
     Protocol().m_astrSlaveDescription[40] = std::string(120, 'x');
+    // A slave name of 40 kanji takes 80 of the field's 99 bytes in the file;
+    // counted in UTF-8 it was cut to 33.
+    std::string strKanji, strMore;
+    for (int i = 0; i < 4; ++i)
+        strKanji += "搬送装置安全光電管入"; // ten kanji
+    for (int i = 0; i < 60; ++i)
+        strMore += "①";
+    Protocol().m_astrSlaveDescription[7] = strKanji;
+    Protocol().m_astrSlaveDescription[8] = strMore;
     Protocol().m_bStatisticsSaved = 0;
     ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
     EXPECT_EQ(Protocol().m_bStatisticsSaved, 1u);
 
     Protocol().m_astrSlaveDescription[0] = "changed";
+    Protocol().m_astrSlaveDescription[7] = "";
     m_pData->LoadProtocolFile(strPath);
     EXPECT_EQ(Protocol().m_astrSlaveDescription[0], "Master");
     EXPECT_EQ(Protocol().m_astrSlaveDescription[40], std::string(99, 'x'));
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[7], strKanji);
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[8], strMore.substr(0, 49 * 3))
+        << "49 of two bytes, cut whole";
 }
 
 TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)

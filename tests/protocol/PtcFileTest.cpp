@@ -182,18 +182,22 @@ TEST_F(ProtocolTest, TextProtocolLineAndNumberRules)
              EXPECT_EQ(std::string(r.Place), std::string(260, 'p'));
              EXPECT_STREQ(r.Company, "Company");
          }},
-        {"characters, not bytes, and fields cut whole",
+        {"bytes of the statistics files' code page, and characters cut whole",
          [](PtcText& t)
          {
              t.head[9] = "";
              for (int i = 0; i < 260; ++i)
-                 t.head[9] += "ä";
-             t.cdi[1] = std::string(98, 'c') + "ä";
+                 t.head[9] += "日";
+             t.head[10] = "";
+             for (int i = 0; i < 100; ++i)
+                 t.head[10] += "ä";
+             t.cdi[1] = std::string(98, 'c') + "日";
          },
          [](const SStatisticRecord& r)
          {
-             EXPECT_EQ(std::strlen(r.Place), 510u) << "255 characters fill 511 bytes";
-             EXPECT_STREQ(r.Company, "Company");
+             EXPECT_EQ(std::strlen(r.Place), 255u * 3) << "255 kanji of two bytes fill 511";
+             // Not in the code page: as the reference "&#228;" the file holds.
+             EXPECT_EQ(std::strlen(r.Company), 85u * 2);
              EXPECT_EQ(std::string(r.Cdi[1]), std::string(98, 'c'));
          }},
         {"a huge description is cut to its field",

@@ -1,11 +1,12 @@
 #include "protocol/StatisticFile.h"
 #include "ProtocolTestUtil.h"
 
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <limits>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {
@@ -648,9 +649,32 @@ TEST_F(StatisticFileTest, DamagedValuesAreBounded)
              At(x, "Slave5"), x.Set_Attribute("DifFlag", "2");
          },
          [](SStatisticRecord& r) { r.DifFlag[4] = r.DifFlag[5] = 2; }},
-        {"IOdate keeps its low byte",
-         [](XML_PARSER& x) { At(x, "Slave6"), x.Set_Attribute("IOdate", "300"); },
-         [](SStatisticRecord& r) { r.IOdate[6] = 44; }},
+        {"IOdate keeps its low byte, also beyond 32 bits",
+         [](XML_PARSER& x)
+         {
+             At(x, "Slave6"), x.Set_Attribute("IOdate", "300");
+             At(x, "Slave7"), x.Set_Attribute("IOdate", "4294967340");
+             At(x, "Slave8"), x.Set_Attribute("IOdate", "-1");
+         },
+         [](SStatisticRecord& r)
+         {
+             r.IOdate[6] = 44;
+             r.IOdate[7] = 44;
+             r.IOdate[8] = 255;
+         }},
+        {"floats beyond the range are infinite, below it zero",
+         [](XML_PARSER& x)
+         {
+             At(x, "Info"), x.Set_Attribute("CycleTime", "1e400"), x.Set_Attribute("UasiMin", "-1e400");
+             x.Set_Attribute("UasiMax", "1e39"), x.Set_Attribute("Uasi", "1e-400");
+         },
+         [](SStatisticRecord& r)
+         {
+             r.CycleTime = std::numeric_limits<float>::infinity();
+             r.UasiMin = -std::numeric_limits<float>::infinity();
+             r.UasiMax = std::numeric_limits<float>::infinity();
+             r.Uasi = 0.0f;
+         }},
         {"non-numeric values read as 0",
          [](XML_PARSER& x)
          {

@@ -207,7 +207,7 @@ TEST_F(StatisticRecordTest, RestoreTakesTheTotalsFromTheSecondCopies)
     d.RestoreStatisticsRecord();
     EXPECT_EQ(d.m_anOldMReq[3], 22u);
     EXPECT_EQ(d.m_anGoodAnswers[3], 33u);
-    EXPECT_EQ(d.m_astrSlaveConfig[4], std::string(100, 'c'));
+    EXPECT_EQ(d.m_astrSlaveConfig[4], std::string(sizeof r.Cdi[4], 'c'));
 }
 
 TEST_F(StatisticRecordTest, ClearEmptiesTheStatisticsAndKeepsTheRest)

@@ -92,31 +92,73 @@ TEST_F(XmlParserTest, OtherEncodingsRead)
     EXPECT_EQ(m_xml.Get_Attribute_Value(), "\xE6\x97\xA5\\");
 }
 
-TEST_F(XmlParserTest, ExternalEntitiesAreNeitherFetchedNorExpanded)
+// The program's files carry no document type; one that does is refused
+// before anything in it is resolved, fetched or expanded.
+TEST_F(XmlParserTest, DocumentTypesAreRefusedBeforeAnyEntityIsResolved)
 {
     const std::string strSecret = m_dir.File("secret.txt");
     WriteBytes(strSecret, "TOP-SECRET");
-    const std::string strDoctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [\n"
-                                   "  <!ENTITY ext SYSTEM \"file://" +
-                                   strSecret +
-                                   "\">\n"
-                                   "  <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n"
-                                   "  <!ENTITY % pe SYSTEM \"file://" +
-                                   strSecret +
-                                   "\">\n"
-                                   "  %pe;\n"
-                                   "]>\n";
-    // In content the references stay unresolved.
-    ASSERT_TRUE(Load(strDoctype + "<Project Name=\"Korvane\"><a>&ext;&net;</a></Project>"));
-    std::string strText;
-    m_xml.Get_Xml_Text(strText);
-    EXPECT_EQ(strText.find("TOP-SECRET"), std::string::npos) << strText;
-    ASSERT_TRUE(m_xml.Go_First_Child());
-    EXPECT_EQ(m_xml.Get_TextValue(), "");
+    const std::string strExternal = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [\n"
+                                    "  <!ENTITY ext SYSTEM \"file://" +
+                                    strSecret +
+                                    "\">\n"
+                                    "  <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n"
+                                    "]>\n<Project Name=\"Korvane\"><a>&ext;&net;</a></Project>";
+    // A small file whose attribute repeats a large internal entity: expanded
+    // it would be a gigabyte, joined reference by reference.
+    const std::string strExpanding = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" +
+                                     std::string(50000, 'A') + "\">]>\n<Project Name=\"Korvane\" F=\"" +
+                                     []
+    {
+        std::string s;
+        for (int i = 0; i < 20000; ++i)
+            s += "&e;";
+        return s;
+    }() + "\"/>";
+    // The same declaration in UTF-16, and one behind a comment.
+    std::string strWide = "\xFF\xFE";
+    for (char c :
+         std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>"))
+        strWide += std::string{c, '\0'};
+    const std::string strAfterComment = "<!-- <a> --><!DOCTYPE a><a/>";
+    for (const std::string& strDoc : {strExternal, strExpanding, strWide, strAfterComment})
+    {
+        EXPECT_FALSE(Load(strDoc));
+        EXPECT_EQ(m_xml.Get_Last_Error(), "XML Document FAILED to load");
+        EXPECT_FALSE(m_xml.Go_First_Child()) << "an empty document is left";
+    }
+    // Markup-like text in comments, sections and values is no declaration.
+    EXPECT_TRUE(Load("<!-- <!DOCTYPE --><a v=\"&lt;!x\"><![CDATA[<!ENTITY]]></a>"));
+}
 
-    // In an attribute value an external entity makes the document unreadable.
-    EXPECT_FALSE(Load(strDoctype + "<Project Name=\"&ext;\"/>"));
-    EXPECT_EQ(m_xml.Get_Last_Error(), "XML Document FAILED to load");
+TEST_F(XmlParserTest, ElementWithMoreAttributesThanAnyFileIsRefusedPromptly)
+{
+    auto element = [](int nAttributes)
+    {
+        std::string s = "<?xml version=\"1.0\"?><Project Name=\"Korvane\"";
+        for (int i = 0; i < nAttributes; ++i)
+            s += " a" + std::to_string(i) + "='x=y'";
+        return s + "/>";
+    };
+    EXPECT_FALSE(Load(element(300000))) << "the parser alone would take minutes";
+    EXPECT_FALSE(Load(element(64)));
+    ASSERT_TRUE(Load(element(63))) << "quoted equals signs are no attributes";
+    EXPECT_EQ(m_xml.Get_Attribute_Count(), 64);
+}
+
+TEST_F(XmlParserTest, DocumentOfMoreTagsThanAnyFileIsRefused)
+{
+    // Millions of tiny elements would take gigabytes as nodes. The
+    // declaration and the root's two tags count too.
+    auto document = [](int nInner)
+    {
+        std::string s = "<?xml version=\"1.0\"?><Project Name=\"Korvane\">";
+        for (int i = 0; i < nInner; ++i)
+            s += i % 2 ? "<a/>" : "<!--c-->";
+        return s + "</Project>";
+    };
+    EXPECT_FALSE(Load(document(4094)));
+    EXPECT_TRUE(Load(document(4093)));
 }
 
 TEST_F(XmlParserTest, NamesAndBlanksAsTheFilesHaveAlwaysBeenRead)

@@ -1,5 +1,6 @@
 #include "sim/AnalyserSim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,9 +88,86 @@ std::vector<uint8_t> Model::statusPayload() const
     std::vector<uint8_t> p(12, 0);
     p[0] = statisticsRunning ? 1 : 0;
     p[3] = ioDataRunning ? 1 : 0;
-    p[4] = traceState;
+    p[4] = reportedTraceState.value_or(traceState);
     PutU32(p, 6, recordedCount());
     return p;
+}
+
+std::vector<std::array<uint8_t, 4>> BusFrames(std::size_t n)
+{
+    std::vector<std::array<uint8_t, 4>> frames(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned address = 1 + i % 6;
+        frames[i] = {static_cast<uint8_t>(0x80 | address << 1),
+                     static_cast<uint8_t>((i & 0x0F) << 4 | (i >> 4 & 0x0F)), 20, 30};
+    }
+    return frames;
+}
+
+namespace
+{
+// The next waiting state after trace state `from` (0 before the first), or
+// TRACE_RUNNING when no enabled level is left.
+uint8_t NextWaitState(uint8_t levels, uint8_t from)
+{
+    for (uint8_t n = static_cast<uint8_t>(from + 1); n <= 3; ++n)
+        if (levels & (1u << (n - 1)))
+            return n;
+    return TRACE_RUNNING;
+}
+} // namespace
+
+void Model::startRecording()
+{
+    statisticsRunning = ioDataRunning = false;
+    recordedFrames.reset();
+    traceFrames.clear();
+    recordingActive = true;
+    pollsInState = 0;
+    tracingPolls = 0;
+    traceState = NextWaitState(triggerLevels, 0);
+    tracingSince = std::chrono::steady_clock::now();
+}
+
+void Model::advanceRecording()
+{
+    if (!recordingActive)
+        return;
+    while (traceState >= 1 && traceState <= 3 && pollsInState >= recording.pollsPerLevel)
+    {
+        traceState = NextWaitState(triggerLevels, traceState);
+        pollsInState = 0;
+        tracingSince = std::chrono::steady_clock::now();
+    }
+    if (traceState != TRACE_RUNNING)
+    {
+        ++pollsInState;
+        return;
+    }
+    ++tracingPolls;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tracingSince).count();
+    const double target =
+        static_cast<double>(recording.framesPerPoll) * tracingPolls + recording.framesPerSecond * seconds;
+    const std::size_t n = static_cast<std::size_t>(std::min<double>(target, recording.limit));
+    if (n > traceFrames.size())
+    {
+        const std::size_t from = traceFrames.size();
+        if (recording.words.empty())
+        {
+            const auto words = BusFrames(n);
+            traceFrames.insert(traceFrames.end(), words.begin() + static_cast<long>(from), words.end());
+        }
+        else
+            for (std::size_t i = from; i < n; ++i)
+                traceFrames.push_back(recording.words[i % recording.words.size()]);
+    }
+    if (traceFrames.size() >= recording.limit)
+    {
+        traceState = TRACE_IDLE;
+        recordingActive = false;
+    }
 }
 
 std::vector<uint8_t> Model::DefaultSettingsBlock()
@@ -145,6 +223,7 @@ std::optional<std::vector<uint8_t>> AnalyserSim::DefaultAnswer(const Request& re
     switch (request.opcode)
     {
     case op::GET_STATUS:
+        m.advanceRecording();
         return m.statusPayload();
     case op::GET_IDENTITY:
         return m.identityPayload();
@@ -171,14 +250,16 @@ std::optional<std::vector<uint8_t>> AnalyserSim::DefaultAnswer(const Request& re
         switch (mode)
         {
         case MODE_TRACE:
-            m.statisticsRunning = m.ioDataRunning = false;
-            m.traceState = m.traceStateOnStart;
+            if (!m.recording.refuseStart)
+                m.startRecording();
             break;
         case MODE_STATISTICS:
         case MODE_IO_DATA:
         case MODE_STOP:
+            // A stop keeps what was recorded.
             m.statisticsRunning = mode == MODE_STATISTICS;
             m.ioDataRunning = mode == MODE_IO_DATA;
+            m.recordingActive = false;
             if (TraceActive(m.traceState))
                 m.traceState = TRACE_IDLE;
             break;
@@ -189,12 +270,14 @@ std::optional<std::vector<uint8_t>> AnalyserSim::DefaultAnswer(const Request& re
     }
     case op::WRITE_TRIGGER_CONDITIONS:
         m.oldTrigger = Sized(in, 122);
+        m.triggerLevels = 0x07;
         return std::vector<uint8_t>{m.ackByte};
     case op::WRITE_RECORD_FILTER:
         m.oldRecordFilter = Sized(in, 18);
         return std::vector<uint8_t>{m.ackByte};
     case op::WRITE_SETTINGS_BLOCK:
         m.settingsBlock = Sized(in, 256);
+        m.triggerLevels = m.settingsBlock[171] & 0x07;
         return std::vector<uint8_t>{m.ackByte};
     case op::READ_TRIGGER_CONDITIONS:
         return Sized(m.oldTrigger, 122);
@@ -335,13 +418,50 @@ bool AnalyserSim::sleepInterruptible(std::chrono::milliseconds d)
     return poll(&p, 1, static_cast<int>(d.count())) == 0;
 }
 
+bool AnalyserSim::sleepUntil(std::chrono::steady_clock::time_point t)
+{
+    const auto left = t - Clock::now();
+    if (left <= Clock::duration::zero())
+        return true;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd p{m_afdWake[0], POLLIN, 0};
+    return ppoll(&p, 1, &ts, nullptr) == 0;
+}
+
+void AnalyserSim::setLineSpeed(unsigned nBaud)
+{
+    m_nLineBaud = nBaud;
+}
+
+std::chrono::steady_clock::duration AnalyserSim::wireTime(std::size_t nBytes) const
+{
+    const unsigned baud = m_nLineBaud;
+    if (baud == 0)
+        return Clock::duration::zero();
+    // 8n1: a start bit, eight data bits and a stop bit.
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 * nBytes / baud));
+}
+
 bool AnalyserSim::writeAll(const std::vector<uint8_t>& bytes)
 {
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    // At line speed each piece goes out when a real line would have
+    // delivered its last byte.
+    constexpr std::size_t PIECE = 32;
+    const bool bPaced = m_nLineBaud != 0;
+    const auto start = Clock::now();
     std::size_t done = 0;
     while (done < bytes.size() && m_fdMaster >= 0)
     {
-        ssize_t n = write(m_fdMaster, bytes.data() + done, bytes.size() - done);
+        std::size_t count = bytes.size() - done;
+        if (bPaced)
+        {
+            count = std::min(count, PIECE);
+            if (!sleepUntil(start + wireTime(done + count)))
+                return false;
+        }
+        ssize_t n = write(m_fdMaster, bytes.data() + done, count);
         if (n > 0)
         {
             done += static_cast<std::size_t>(n);
@@ -437,7 +557,10 @@ void AnalyserSim::handleFrame(std::vector<uint8_t> frame)
                 hook != m_hooks.end() ? hook->second(req, m_model) : DefaultAnswer(req, m_model);
             if (payload)
             {
-                const bool bRefused = m_model.refused.count(req.opcode) != 0;
+                const bool bTraceStart =
+                    req.opcode == op::SET_MODE && !req.payload.empty() && req.payload[0] == MODE_TRACE;
+                const bool bRefused =
+                    m_model.refused.count(req.opcode) != 0 || (bTraceStart && m_model.recording.refuseStart);
                 answer = MakeFrame(bRefused ? 0 : req.opcode, *payload);
             }
             for (FaultRule& rule : m_faults)
@@ -474,7 +597,9 @@ void AnalyserSim::handleFrame(std::vector<uint8_t> frame)
             m_log[index].answer = *answer;
         }
     }
-    bool bSent = !answer || delay.count() == 0 || sleepInterruptible(delay);
+    // At line speed the request itself took its time to arrive.
+    const auto wait = answer ? wireTime(req.frame.size()) + delay : Clock::duration::zero();
+    bool bSent = !answer || wait == Clock::duration::zero() || sleepUntil(Clock::now() + wait);
     bSent = bSent && answer && writeAll(*answer);
     std::function<void(const Request&)> observer;
     {

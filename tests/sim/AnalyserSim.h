@@ -10,6 +10,7 @@
 #include "sim/BusModel.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -89,11 +90,37 @@ struct Model
     uint8_t traceState = TRACE_IDLE; // payload byte 4
     // Payload bytes 6..9; unset: the number of trace frames held.
     std::optional<uint32_t> recordedFrames;
-    uint8_t lastMode = MODE_STOP;              // last mode byte received
-    uint8_t traceStateOnStart = TRACE_RUNNING; // trace state after a start of the trace mode
+    // Reported in place of traceState when set (any value, also one outside
+    // 0..3 and 255); the recording goes on underneath.
+    std::optional<uint8_t> reportedTraceState;
+    uint8_t lastMode = MODE_STOP; // last mode byte received
 
     // Recorded frames, 4 bytes each, served by READ_FRAMES (zeros past the end).
     std::vector<std::array<uint8_t, 4>> traceFrames;
+
+    // How a recording plays. A start of the trace mode clears the recorded
+    // frames and waits in turn for each trigger level that the last settings
+    // written enable (the settings block's level bits; the old trigger image
+    // enables all three), then records words from the bus until the limit
+    // ends it (state 255) or a mode command stops it (frames and count stay).
+    struct Recording
+    {
+        uint32_t pollsPerLevel = 1; // status answers in each waiting state before its trigger comes
+        uint32_t framesPerPoll = 0; // frames recorded per status answer while tracing
+        double framesPerSecond = 0; // and per second while tracing
+        uint32_t limit = 256000;    // reaching it ends the recording
+        // Words recorded in turn, from the start again at the end; empty:
+        // complete telegrams of a small bus (BusFrames).
+        std::vector<std::array<uint8_t, 4>> words;
+        bool refuseStart = false; // the start is answered with opcode byte 0 and nothing starts
+    } recording;
+
+    // The recording in progress (read-only for tests).
+    bool recordingActive = false;
+    uint8_t triggerLevels = 0x07; // level bits of the last settings written
+    uint32_t pollsInState = 0;    // status answers in the current waiting state
+    uint32_t tracingPolls = 0;    // status answers while tracing
+    std::chrono::steady_clock::time_point tracingSince{};
 
     // Settings images as last written; the read-backs answer them.
     std::vector<uint8_t> oldTrigger = std::vector<uint8_t>(122);     // WRITE/READ_TRIGGER_CONDITIONS
@@ -117,7 +144,14 @@ struct Model
     std::vector<uint8_t> statusPayload() const;
     uint32_t recordedCount() const;
     static std::vector<uint8_t> DefaultSettingsBlock();
+
+    // A start of the trace mode, and one status answer's worth of recording.
+    void startRecording();
+    void advanceRecording();
 };
+
+// Complete telegrams of a small bus, slaves 1..6 in turn, with short pauses.
+std::vector<std::array<uint8_t, 4>> BusFrames(std::size_t n);
 
 // One request as received, with the answer sent to it (empty when none).
 struct Request
@@ -183,6 +217,9 @@ class AnalyserSim
     void clearFaults();
     // Closes the line: the master side goes away, the program sees a hang-up.
     void hangUp();
+    // Paces what goes over the line as a real line of this rate would (10
+    // bits a byte, requests and answers); 0 (the default) sends at once.
+    void setLineSpeed(unsigned nBaud);
     // Bytes out of turn, written as they are.
     void sendRaw(const std::vector<uint8_t>& bytes);
 
@@ -214,6 +251,8 @@ class AnalyserSim
     void handleFrame(std::vector<uint8_t> frame);
     bool writeAll(const std::vector<uint8_t>& bytes);
     bool sleepInterruptible(std::chrono::milliseconds d);
+    bool sleepUntil(std::chrono::steady_clock::time_point t);
+    std::chrono::steady_clock::duration wireTime(std::size_t nBytes) const;
     void stopThread();
 
     std::string m_strPath;
@@ -231,5 +270,6 @@ class AnalyserSim
     std::vector<Request> m_log;
     std::size_t m_nHandled = 0;
     std::function<void(const Request&)> m_observer;
+    std::atomic<unsigned> m_nLineBaud{0};
 };
 } // namespace sim

@@ -27,6 +27,9 @@ void Usage()
         "  --io-data          start in I/O data mode\n"
         "  --trace-state N    trace state of the status answer (0..3, 255)\n"
         "  --frames N         hold N recorded trace frames\n"
+        "  --record-rate N    frames recorded per second while tracing (default 6000)\n"
+        "  --trigger-polls N  status answers that each trigger level waits (default 3)\n"
+        "  --baud N           pace the line as a real one of N baud would (e.g. 115200)\n"
         "  --slaves N         a bus of single slaves at addresses 1..N in data exchange\n"
         "  --pairs N          a bus of A/B slave pairs at addresses 1..N\n"
         "  --faulty E:N:R     slave entry E (B slaves 33..63) fails every N-th poll in runs of R\n"
@@ -49,23 +52,15 @@ const char* CommandName(const sim::Request& r)
     return "unknown";
 }
 
-// Complete telegrams of a small bus, slaves 1..6 in turn, with short pauses.
-std::vector<std::array<uint8_t, 4>> MakeFrames(unsigned n)
-{
-    std::vector<std::array<uint8_t, 4>> frames(n);
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const unsigned address = 1 + i % 6;
-        frames[i] = {static_cast<uint8_t>(0x80 | address << 1),
-                     static_cast<uint8_t>((i & 0x0F) << 4 | (i >> 4 & 0x0F)), 20, 30};
-    }
-    return frames;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     sim::Model model;
+    // A bus of about 150 us a telegram, and triggers that take a moment.
+    model.recording.framesPerSecond = 6000;
+    model.recording.pollsPerLevel = 3;
+    unsigned nBaud = 0;
     std::string link;
     bool bQuiet = false;
     for (int i = 1; i < argc; ++i)
@@ -104,7 +99,13 @@ int main(int argc, char** argv)
         else if (a == "--trace-state")
             model.traceState = static_cast<uint8_t>(std::strtoul(next().c_str(), nullptr, 10));
         else if (a == "--frames")
-            model.traceFrames = MakeFrames(static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10)));
+            model.traceFrames = sim::BusFrames(std::strtoul(next().c_str(), nullptr, 10));
+        else if (a == "--record-rate")
+            model.recording.framesPerSecond = std::strtod(next().c_str(), nullptr);
+        else if (a == "--trigger-polls")
+            model.recording.pollsPerLevel = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 10));
+        else if (a == "--baud")
+            nBaud = static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10));
         else if (a == "--slaves" || a == "--pairs")
         {
             if (!model.bus)
@@ -155,6 +156,7 @@ int main(int argc, char** argv)
 
     sim::AnalyserSim analyser;
     analyser.setModel(model);
+    analyser.setLineSpeed(nBaud);
     if (!bQuiet)
         analyser.setRequestObserver(
             [](const sim::Request& r)

@@ -151,7 +151,9 @@ TEST(ConditionLineTest, StoreAndFormatThroughTheDataStore)
     // Without an enable in the line the level keeps its own.
     StoreConditionLine(*data, COND_TRIGGER, 1, line, false);
     EXPECT_EQ(data->m_anCondEnabled[0][1], 1u);
-    EXPECT_EQ(data->m_anCondReqTypes[0][1], 0x1FFF);
+    // Request type 12 exists for the view filter's first level only: the
+    // trigger keeps the types its line writes back.
+    EXPECT_EQ(data->m_anCondReqTypes[0][1], 0x0FFF);
 }
 
 TEST(TextLineReaderTest, LineEndsAndTheLastLine)

@@ -2,6 +2,7 @@
 // files that must change nothing.
 #include "TraceTestWords.h"
 
+#include "base/BoundedRead.h"
 #include "store/MainFrameData.h"
 #include "base/MessageBox.h"
 #include "trace/ConditionLine.h"
@@ -540,7 +541,7 @@ TEST_F(TraceFile, FileTooLargeToBeATrace)
 {
     const std::string path = Path("huge.trc");
     WriteFile(path, "Version 3\r\n");
-    ASSERT_EQ(truncate(path.c_str(), off_t(TRACE_FILE_MAX_BYTES) + 1), 0); // sparse, instant
+    ASSERT_EQ(truncate(path.c_str(), off_t(OUTSIDE_FILE_MAX_BYTES) + 1), 0); // sparse, instant
     FillStore(data, 5);
     const SStoreState before(data);
     EXPECT_FALSE(data.LoadTraceFile(path));
