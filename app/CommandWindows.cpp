@@ -8,6 +8,8 @@
 #include "statistics/ui/StatisticWizard.h"
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
+#include "trace/TraceHost.h"
+#include "trace/ui/OptTraceSheets.h"
 
 namespace
 {
@@ -85,5 +87,27 @@ void FillCommandWindows(SCommandWindows& windows)
     {
         CTriggerPointDlg dlg(data, pParent);
         dlg.DoModal();
+    };
+    // What OK on a trace option sheet commits, its pages do; the result is
+    // not needed.
+    windows.RunTraceTriggerSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTraceTrigger sheet(data, TraceHost(), IDS_OPTIONS_TRACE_TRIGGER, pParent);
+        sheet.DoModal();
+    };
+    windows.RunTraceViewFilterSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTraceViewFilter sheet(data, TraceHost(), IDS_OPTIONS_TRACE_VIEW_FILTER, pParent);
+        sheet.DoModal();
+    };
+    windows.RunTriggerOutputSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTriggerOutput sheet(data, TraceHost(), IDS_OPTIONS_TRIGGER_OUTPUT, pParent);
+        sheet.DoModal();
+    };
+    windows.RunTraceRecFilterSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTraceRecFilter sheet(data, TraceHost(), IDS_OPTIONS_TRACE_REC_FILTER, pParent);
+        sheet.DoModal();
     };
 }
