@@ -16,7 +16,7 @@ class CIoDataStore;
 
 constexpr unsigned IDD_DATA_DIGITAL = 251;
 // The page timer while the page is active.
-constexpr unsigned IDT_PAGE_REFRESH = 3;
+#include "statistics/StatisticsSheetModel.h" // IDT_PAGE_REFRESH, the pages' own refresh timer
 
 class CDataDigital : public pf::PropertyPage
 {
