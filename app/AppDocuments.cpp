@@ -7,6 +7,8 @@
 #include "platform/Application.h"
 #include "platform/MdiFrame.h"
 #include "platform/Resources.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/ui/ProtokolView.h"
 #include "safety/ui/SafetyDoc.h"
 #include "safety/ui/SafetyMonitorView.h"
 #include "store/MainFrameData.h"
@@ -14,41 +16,8 @@
 #include "trace/ui/ListTraceView.h"
 #include "trace/ui/TraceDoc.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <cctype>
 #include <sys/stat.h>
-
-namespace
-{
-// A view that shows its window's title until its own content exists.
-class CPlainView : public pf::View
-{
-public:
-    explicit CPlainView(const QString& text)
-    {
-        auto* layout = new QVBoxLayout(this);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
-    }
-};
-
-// The test-protocol window's view. Its frame can go by its close box, not only
-// through CloseProtocolWindow: the remembered frame must go with it, so that
-// the next ShowProtocolWindow makes a new window instead of using a dead one.
-class CProtocolPlainView : public CPlainView
-{
-public:
-    CProtocolPlainView() : CPlainView(QString()) {}
-    ~CProtocolPlainView() override
-    {
-        if (CMainFrameData* data = GetMainData())
-            data->m_pProtocolFrame = nullptr;
-    }
-};
-
-} // namespace
 
 pf::Document* CreateTraceDocument()
 {
@@ -74,7 +43,8 @@ pf::View* CreateSafetyMonitorView()
 
 pf::View* CreateProtocolView()
 {
-    return new CProtocolPlainView;
+    CMainFrameData* data = GetMainData();
+    return data ? new CProtokolView(*data, ProtocolHost()) : nullptr;
 }
 
 void ShowAboutDialog()

@@ -6,7 +6,10 @@
 
 #include "platform/PropertySheet.h"
 #include "statistics/ui/StatisticWizard.h"
+#include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
+#include "trace/TraceHost.h"
+#include "trace/ui/OptTraceSheets.h"
 
 namespace
 {
@@ -34,7 +37,25 @@ void ResetCommandWindows()
 
 void FillCommandWindows(SCommandWindows& windows)
 {
+    windows.bProtocolView = true;
     // Each subsystem's window goes in here as it is built.
+    windows.RunStatisticsSheet = [](CMainFrameData& data, QWidget* pParent, const SStatisticsSheetRun& run)
+    {
+        CStatisticsSheet sheet(data, run.bOffline, pParent);
+        if (run.bTimedRun)
+            sheet.SetTimedRun(run.nRunSeconds);
+        if (run.bOffline)
+        {
+            // The stored configuration codes stand in for the analyser's answer.
+            SlaveConfigFromRecord(data.m_TestProtocol.m_Record.Config,
+                                  sheet.Acquisition().m_abSlaveConfigReply);
+            sheet.SetFileName(data.m_strStatisticsFile);
+        }
+        data.m_pStatisticsSheet = &sheet;
+        const int nResult = sheet.DoModal();
+        data.m_pStatisticsSheet = nullptr;
+        return nResult;
+    };
     windows.RunIoDataSheet = [](CMainFrameData& data, QWidget* pParent)
     {
         CDataInOutSheet sheet(data, IDS_IO_DATA, pParent, 0);
@@ -66,5 +87,27 @@ void FillCommandWindows(SCommandWindows& windows)
     {
         CTriggerPointDlg dlg(data, pParent);
         dlg.DoModal();
+    };
+    // What OK on a trace option sheet commits, its pages do; the result is
+    // not needed.
+    windows.RunTraceTriggerSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTraceTrigger sheet(data, TraceHost(), IDS_OPTIONS_TRACE_TRIGGER, pParent);
+        sheet.DoModal();
+    };
+    windows.RunTraceViewFilterSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTraceViewFilter sheet(data, TraceHost(), IDS_OPTIONS_TRACE_VIEW_FILTER, pParent);
+        sheet.DoModal();
+    };
+    windows.RunTriggerOutputSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTriggerOutput sheet(data, TraceHost(), IDS_OPTIONS_TRIGGER_OUTPUT, pParent);
+        sheet.DoModal();
+    };
+    windows.RunTraceRecFilterSheet = [](CMainFrameData& data, QWidget* pParent)
+    {
+        COptTraceRecFilter sheet(data, TraceHost(), IDS_OPTIONS_TRACE_REC_FILTER, pParent);
+        sheet.DoModal();
     };
 }

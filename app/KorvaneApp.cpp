@@ -312,11 +312,12 @@ void CKorvaneApp::ShowProtocolWindow()
 void CKorvaneApp::CloseProtocolWindow()
 {
     CMainFrame* f = GetMainFrame();
-    if (!f)
+    if (!f || !f->m_pProtocolFrame)
         return;
-    if (pf::MdiChildFrame* child = f->MDIGetActive())
-        child->DestroyWindow();
+    // The protocol's own window, whichever window is active.
+    pf::MdiChildFrame* pFrame = f->m_pProtocolFrame;
     f->m_pProtocolFrame = nullptr;
+    pFrame->DestroyWindow();
 }
 
 void CKorvaneApp::ShowSafetyMonitor()

@@ -81,6 +81,14 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // The windows inside show the store, which goes before the window part
+    // of the frame would delete them: they go first (the test-protocol
+    // window has no document, so closing the documents leaves it open).
+    for (pf::MdiChildFrame* pChild : ChildFrames())
+    {
+        pChild->DestroyWindow();
+        delete pChild; // out of the area now; no event loop may be left to delete it later
+    }
     // The logic must not reach a window that is gone.
     m_pHosts.reset();
 }

@@ -2,6 +2,8 @@
 
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
+#include "app/QuestionDlg.h"
+#include "base/MessageBox.h"
 #include "link/DeviceInfo.h"
 #include "platform/FileDialog.h"
 #include "platform/RecentFileList.h"
@@ -101,6 +103,19 @@ int64_t CMainFrameHosts::GetGotoPosition()
 void CMainFrameHosts::SaveTraceAs()
 {
     m_frame.OnTraceSaveAs();
+}
+
+bool CMainFrameHosts::AskQuestion(const std::string& strText)
+{
+    CQuestionDlg dlg(&m_frame);
+    dlg.SetText(strText);
+    return dlg.DoModal() == pf::IDOK;
+}
+
+void CMainFrameHosts::UpdateAllViews()
+{
+    if (CKorvaneApp* app = GetKorvaneApp())
+        app->UpdateAllViews(nullptr);
 }
 
 void CMainFrameHosts::WaitCursor(bool bOn)

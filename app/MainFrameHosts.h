@@ -29,6 +29,8 @@ class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatist
     void FileNew() override;
     int64_t GetGotoPosition() override;
     void SaveTraceAs() override;
+    bool AskQuestion(const std::string& strText) override;
+    void UpdateAllViews() override;
     // Trace and test protocol.
     void WaitCursor(bool bOn) override;
     // Test protocol (SaveDataAs for the statistics too).

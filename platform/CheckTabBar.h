@@ -21,7 +21,7 @@ namespace pf
 {
 class CheckTabBar : public SheetTabBar
 {
-  public:
+public:
     struct TabLook
     {
         QColor back;
@@ -49,7 +49,7 @@ class CheckTabBar : public SheetTabBar
     // The look of a state; by default the button face with a normal title.
     virtual TabLook GetTabLook(int nState) const;
 
-  protected:
+protected:
     // Draws one tab's inside: FillTab with its look, then DrawTabText.
     virtual void DrawItem(QPainter& painter, const QRect& rcItem, int nTab);
     virtual void DrawTabText(QPainter& painter, const QRect& rc, const QString& text, bool bGreyed);
@@ -64,7 +64,7 @@ class CheckTabBar : public SheetTabBar
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-  private:
+private:
     void PlaceBoxes();
     QCheckBox* MakeBox();
 

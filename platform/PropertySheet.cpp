@@ -23,6 +23,23 @@ constexpr int kPageMargin = 4;
 // The narrowest sheet button, as wide as the framework's.
 constexpr int kButtonMinWidth = 75;
 
+// Tab goes from the tab bar into the page before it reaches the buttons: the
+// page's controls, made after the buttons, move behind pAfter in the focus
+// chain, in the order they have among themselves.
+void FocusAfter(QWidget* pPage, QWidget* pAfter)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* w = pPage->nextInFocusChain(); w && w != pPage; w = w->nextInFocusChain())
+        if (pPage->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain.push_back(w);
+    QWidget* pPrev = pAfter;
+    for (QWidget* w : chain)
+    {
+        QWidget::setTabOrder(pPrev, w);
+        pPrev = w;
+    }
+}
+
 void NoAutoDefault(QWidget* pRoot)
 {
     for (QPushButton* b : pRoot->findChildren<QPushButton*>())
@@ -432,6 +449,7 @@ bool PropertySheet::ChangePage(int nPage)
     {
         pNext->setGeometry(m_pFrame->PageRect());
         pNext->Create();
+        FocusAfter(pNext, m_pTabBar);
     }
     m_nActive = nPage;
     m_bSyncingTab = true;

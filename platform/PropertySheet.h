@@ -64,7 +64,7 @@ constexpr unsigned PSWIZB_DISABLEDFINISH = 0x8;
 
 class PropertyPage : public QWidget
 {
-  public:
+public:
     // nTemplateId 0: no template, the page makes its controls in OnInitDialog.
     // An empty title takes the template's caption.
     explicit PropertyPage(unsigned nTemplateId = 0, const std::string& title = {});
@@ -110,7 +110,7 @@ class PropertyPage : public QWidget
     // the page's minimum size.
     QSize PageSize() const;
 
-  private:
+private:
     friend class PropertySheet;
     void ReadTemplate() const;
     void Create();
@@ -133,12 +133,12 @@ class PropertyPage : public QWidget
 // the tabs remain usable. Changes by code are not blocked.
 class SheetTabBar : public QTabBar
 {
-  public:
+public:
     explicit SheetTabBar(QWidget* pParent = nullptr);
     void SetSwitchingBlocked(bool bBlocked) { m_bBlocked = bBlocked; }
     bool SwitchingBlocked() const { return m_bBlocked; }
 
-  protected:
+protected:
     // As wide as the title with its trailing blanks, which QTabBar leaves out.
     QSize tabSizeHint(int nTab) const override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -148,13 +148,13 @@ class SheetTabBar : public QTabBar
     void wheelEvent(QWheelEvent* e) override;
 #endif
 
-  private:
+private:
     bool m_bBlocked = false;
 };
 
 class PropertySheet : public QDialog
 {
-  public:
+public:
     explicit PropertySheet(unsigned nCaptionId, QWidget* pParent = nullptr, int nSelectPage = 0);
     explicit PropertySheet(const std::string& caption, QWidget* pParent = nullptr, int nSelectPage = 0);
     ~PropertySheet() override;
@@ -208,12 +208,12 @@ class PropertySheet : public QDialog
 
     void setVisible(bool bVisible) override;
 
-  protected:
+protected:
     void reject() override { PressCancel(); }
     void accept() override { PressOk(); }
     void keyPressEvent(QKeyEvent* e) override;
 
-  private:
+private:
     void Construct(int nSelectPage);
     void CreateButtons();
     void PrepareGeometry();

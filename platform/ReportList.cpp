@@ -1,13 +1,12 @@
 #include "platform/ReportList.h"
 
+#include "platform/Clipboard.h"
 #include "platform/Dialog.h"
 #include "platform/Profile.h"
 #include "platform/StrictWeakOrder.h"
 
 #include <QAbstractTableModel>
-#include <QClipboard>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -451,8 +450,7 @@ std::string ReportList::TabSeparatedText() const
 
 void ReportList::CopyToClipboard(const std::string& strHead) const
 {
-    if (QClipboard* pClipboard = QGuiApplication::clipboard())
-        pClipboard->setText(QString::fromStdString(strHead + TabSeparatedText()));
+    SetClipboardText(strHead + TabSeparatedText());
 }
 
 bool ReportList::LoadColumnWidths()

@@ -18,7 +18,7 @@ namespace pf
 {
 class ToolTips : public QObject
 {
-  public:
+public:
     explicit ToolTips(QObject* pParent = nullptr);
     ~ToolTips() override;
 
@@ -36,10 +36,10 @@ class ToolTips : public QObject
     // The control whose tip shows now, or null.
     QWidget* ShownTool() const;
 
-  protected:
+protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
-  private:
+private:
     struct Tool
     {
         QPointer<QWidget> pControl;

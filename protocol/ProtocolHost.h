@@ -38,6 +38,8 @@ public:
     virtual bool FileDialog(const SFileDialogRequest& /*request*/, std::string& /*strPath*/) { return false; }
     // Shows (creating on first use) the test-protocol window.
     virtual void ShowProtocolWindow() {}
+    // Closes the test-protocol window, when there is one, asking nothing.
+    virtual void CloseProtocolWindow() {}
     // Runs the offline statistics window modally; returns when it closes.
     virtual void OnOfflineStatistics() {}
     // The combined Save As; true only when the chosen file was written.

@@ -39,7 +39,7 @@ void ResetStatisticsAcquisitionForTests()
 }
 
 CStatisticsAcquisition::CStatisticsAcquisition(CMainFrameData& data, SStatisticsClock clock)
-    : m_Clock(std::move(clock)), m_data(data)
+    : m_CycleMeter(data, clock.fnTickCount), m_Clock(std::move(clock)), m_data(data)
 {
     m_Evaluation.m_nPrevDataexchange = data.m_nDataexchange;
     std::memset(data.m_anLastReq, 0, sizeof data.m_anLastReq);

@@ -1,13 +1,17 @@
 #pragma once
-// The acquisition of the extended statistics (analysers of firmware level 1
-// and above): a step machine that sends one analyser command per step, for
-// the statistics window's timer to call once per tick, and the one Clear of
-// the statistics. A cycle reads the configuration, the digital data with the
-// analyser's identity, the consecutive errors and the extended statistics,
-// evaluates them into the live statistics and reports new data; it takes at
-// least ten steps. The object holds what the window and its first page keep
-// for the machine (answer buffers, flags, state, rate meter) and is driven
-// without any window: tests call Step against the simulated analyser.
+// The acquisition of the statistics: the step machines for the statistics
+// window's timer to call once per tick, and the one Clear of the statistics.
+// Analysers of firmware level 1 and above get the extended machine, which
+// sends one analyser command per step: a cycle reads the configuration, the
+// digital data with the analyser's identity, the consecutive errors and the
+// extended statistics, evaluates them into the live statistics and reports
+// new data; it takes at least ten steps. Level 0 analysers get the basic
+// machine: configuration, digital data and the basic statistics answer,
+// rated by requests against answers, in three steps a cycle (the first two
+// reads run to their answers within one step). The object holds what the
+// window and its first page keep for the machines (answer buffers, flags,
+// state, meters) and is driven without any window: tests call the steps
+// against the simulated analyser.
 #include "statistics/StatisticsClock.h"
 #include "statistics/StatisticsEvaluation.h"
 #include "statistics/StatisticsMeters.h"
@@ -23,17 +27,18 @@ constexpr uint32_t STAT_STEP_ENDED = 3;     // the acquisition has ended
 constexpr uint32_t STAT_STEP_NO_ANSWER = 4; // the analyser did not answer the status request
 
 // States of the machine (m_nStatState).
-constexpr uint32_t STAT_STATE_RESET = 0;        // driver reset
-constexpr uint32_t STAT_STATE_STATUS = 1;       // status request
-constexpr uint32_t STAT_STATE_START = 3;        // start of the statistics mode, when it is off
-constexpr uint32_t STAT_STATE_EVALUATE = 6;     // evaluation of the cycle
-constexpr uint32_t STAT_STATE_REFUSED = 8;      // the analyser refused the statistics mode (final)
-constexpr uint32_t STAT_STATE_COMPLETE = 9;     // the cycle is complete
-constexpr uint32_t STAT_STATE_LINK_FAILED = 10; // the link failed (final)
-constexpr uint32_t STAT_STATE_CONFIG = 12;      // configuration read
-constexpr uint32_t STAT_STATE_DATA = 13;        // digital data read and identity check
-constexpr uint32_t STAT_STATE_EXTENDED = 18;    // extended statistics read
-constexpr uint32_t STAT_STATE_CONSECUTIVE = 19; // consecutive-error read
+constexpr uint32_t STAT_STATE_RESET = 0;             // driver reset
+constexpr uint32_t STAT_STATE_STATUS = 1;            // status request
+constexpr uint32_t STAT_STATE_START = 3;             // start of the statistics mode, when it is off
+constexpr uint32_t STAT_STATE_EVALUATE = 6;          // evaluation of the cycle
+constexpr uint32_t STAT_STATE_REFUSED = 8;           // the analyser refused the statistics mode (final)
+constexpr uint32_t STAT_STATE_COMPLETE = 9;          // the cycle is complete
+constexpr uint32_t STAT_STATE_LINK_FAILED = 10;      // the link failed (final)
+constexpr uint32_t STAT_STATE_CONFIG = 12;           // configuration read
+constexpr uint32_t STAT_STATE_DATA = 13;             // digital data read and identity check
+constexpr uint32_t STAT_STATE_BASIC_STATISTICS = 14; // basic statistics read (firmware level 0)
+constexpr uint32_t STAT_STATE_EXTENDED = 18;         // extended statistics read
+constexpr uint32_t STAT_STATE_CONSECUTIVE = 19;      // consecutive-error read
 
 // String of the question when another analyser answers.
 constexpr unsigned IDS_ANALYSER_EXCHANGED = 40235;
@@ -48,8 +53,14 @@ class CStatisticsAcquisition
     CStatisticsAcquisition(const CStatisticsAcquisition&) = delete;
     CStatisticsAcquisition& operator=(const CStatisticsAcquisition&) = delete;
 
-    // One step of the machine: at most one analyser command is started or
-    // completed. Returns a STAT_STEP_ value.
+    // One step of the acquisition for the store's firmware level, its result
+    // kept in m_nLastPollResult. Returns a STAT_STEP_ value.
+    uint32_t PollAnalyser();
+    // One step of the basic machine; hands the step to the extended one for
+    // firmware level 1 and above.
+    uint32_t StepStatisticsBasic();
+    // One step of the extended machine: at most one analyser command is
+    // started or completed. Returns a STAT_STEP_ value.
     uint32_t StepStatisticsExt();
     // Throws the live statistics away and starts a new measurement now; the
     // acquisition restarts at the status request. A Clear asked for while one
@@ -78,6 +89,7 @@ class CStatisticsAcquisition
     uint8_t m_bCloseRequest = 0;
     uint32_t m_nLastPollResult = 0;
     SStatEvaluationState m_Evaluation;
+    CCycleTimeMeter m_CycleMeter; // of the basic machine
 
     SStatisticsClock m_Clock;
 
@@ -87,6 +99,11 @@ class CStatisticsAcquisition
     uint32_t StepRead(uint8_t nCommand, uint8_t* pBuffer, std::size_t nBufferSize, uint32_t nLen,
                       uint32_t nNextState);
     uint32_t CheckIdentity();
+    uint32_t StepBasicStatus();
+    uint32_t StepBasicStart();
+    uint32_t StepBasicCycle();
+    // The basic statistics answer into the live statistics (state 6).
+    void EvaluateBasic();
     // A pending result: counted; past the limit the exchange is abandoned and
     // the machine goes to nState.
     void CountPending(unsigned nLimit, uint32_t nState);

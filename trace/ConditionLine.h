@@ -111,6 +111,9 @@ class CTextLineReader
     // The next line; false at the end of the text.
     bool Next(std::string_view& line);
     bool AtEnd() const { return m_nPos >= m_text.size(); }
+    // Where the next line starts; a position set must be the start of a line.
+    std::size_t Position() const { return m_nPos; }
+    void SetPosition(std::size_t nPos) { m_nPos = nPos; }
 
   private:
     std::string_view m_text;

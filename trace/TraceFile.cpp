@@ -2,10 +2,10 @@
 #include "base/AtomicFile.h"
 #include "base/BoundedRead.h"
 
+#include "base/MessageBox.h"
+#include "base/StringTable.h"
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
-#include "base/StringTable.h"
-#include "base/MessageBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -125,6 +125,82 @@ void StoreOldLine(const SCondLine& line, STraceCondition& cond, SCondSelectAll& 
         selAll.nB = 1;
 }
 
+// The value of each hexadecimal digit; NOT_HEX for every other character.
+constexpr uint8_t NOT_HEX = 0xFF;
+struct SHexDigits
+{
+    uint8_t an[256];
+    constexpr SHexDigits() : an()
+    {
+        for (unsigned c = 0; c < 256; ++c)
+            an[c] = NOT_HEX;
+        for (unsigned c = 0; c < 10; ++c)
+            an['0' + c] = uint8_t(c);
+        for (unsigned c = 0; c < 6; ++c)
+            an['a' + c] = an['A' + c] = uint8_t(10 + c);
+    }
+};
+constexpr SHexDigits g_hexDigits;
+
+// A frame line as the writer makes it, read from nPos in one step: four
+// numbers of one or two hexadecimal digits, one tab or space between them,
+// ending in "\r\n" or "\n", with at least 16 characters of the text left
+// (the line takes at most 13, so none of the reads below can pass the
+// end). On success nPos is the start of the next line; false for any other
+// line, which the general reading then takes.
+bool ReadPlainFrameLine(std::string_view text, size_t& nPos, SRawTraceWord& w)
+{
+    if (text.size() - nPos < 16)
+        return false;
+    const char* p = text.data() + nPos;
+    for (int b = 0; b < 4; ++b)
+    {
+        const uint8_t d0 = g_hexDigits.an[static_cast<uint8_t>(p[0])];
+        const uint8_t d1 = g_hexDigits.an[static_cast<uint8_t>(p[1])];
+        if (d0 == NOT_HEX)
+            return false;
+        if (d1 == NOT_HEX)
+        {
+            w.abByte[b] = d0;
+            ++p;
+        }
+        else
+        {
+            w.abByte[b] = uint8_t(d0 << 4 | d1);
+            p += 2;
+        }
+        if (b < 3)
+        {
+            if (*p != '\t' && *p != ' ')
+                return false;
+            ++p;
+        }
+    }
+    if (*p == '\r')
+        ++p;
+    if (*p != '\n')
+        return false;
+    nPos = size_t(p + 1 - text.data());
+    return true;
+}
+
+// Any other frame line: four hexadecimal numbers between white space, the
+// low byte of each taken. Null when read, else why it cannot be.
+const char* ReadFrameLine(std::string_view line, SRawTraceWord& w)
+{
+    std::string_view aField[4];
+    if (SplitTextFields(line, aField, 4) != 4)
+        return "a trace frame needs four numbers.";
+    for (int b = 0; b < 4; ++b)
+    {
+        uint32_t v;
+        if (!ParseHexField(aField[b], v))
+            return "a trace frame holds a number that cannot be read.";
+        w.abByte[b] = static_cast<uint8_t>(v);
+    }
+    return nullptr;
+}
+
 void ShowDamaged(const std::string& strPath, const std::string& strReason)
 {
     pf::MessageBox(
@@ -175,23 +251,31 @@ std::string FormatTraceFile(const CMainFrameData& data)
             s += "\r\n";
         }
 
+    // The frame lines are made in a block on the stack and appended a block
+    // at a time: a line takes at most 13 characters.
     static constexpr char acHex[] = "0123456789abcdef";
-    char line[16];
+    constexpr size_t BLOCK = 4096;
+    char acBlock[BLOCK];
+    char* p = acBlock;
+    const SRawTraceWord* pWords = data.m_aRawTrace.data();
     for (uint32_t i = 0; i < nCount; ++i)
     {
-        const SRawTraceWord& w = data.m_aRawTrace[i];
-        char* p = line;
         for (int b = 0; b < 4; ++b)
         {
-            const uint8_t v = w.abByte[b];
-            if (v >= 16)
-                *p++ = acHex[v >> 4];
+            const uint8_t v = pWords[i].abByte[b];
+            *p = acHex[v >> 4]; // kept only when there are two digits
+            p += v >= 16;
             *p++ = acHex[v & 15];
             *p++ = b < 3 ? '\t' : '\r';
         }
         *p++ = '\n';
-        s.append(line, p);
+        if (p > acBlock + BLOCK - 13)
+        {
+            s.append(acBlock, p);
+            p = acBlock;
+        }
     }
+    s.append(acBlock, p);
     return s;
 }
 
@@ -276,35 +360,49 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
             for (auto& cond : kindConds)
                 cond.bEnabled = 1;
 
-    // Words: four hexadecimal bytes a line.
-    out.words.reserve(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1));
-    while (NextLine(reader, line, nLineNo))
+    // Words: four hexadecimal bytes a line. The lines as the writer makes
+    // them are read in one step; any other line goes through the general
+    // line and field reading. The words go straight into a buffer of the
+    // most the file can hold (a frame line takes at least eight characters)
+    // and one more to read a line into, cut to what was read at the end.
+    out.words.resize(std::min<size_t>(TRACE_FILE_MAX_WORDS, text.size() / 8 + 1) + 1);
+    SRawTraceWord* pWords = out.words.data();
+    size_t nWords = 0;
+    size_t nLine = nLineNo;
+    size_t nPos = reader.Position();
+    while (nPos < text.size())
     {
-        std::string_view aField[4];
-        if (SplitTextFields(line, aField, 4) != 4)
+        if (nWords == out.words.size()) [[unlikely]]
         {
-            strError = LineError(nLineNo, "a trace frame needs four numbers.");
-            return false;
+            out.words.resize(2 * nWords);
+            pWords = out.words.data();
         }
-        SRawTraceWord w;
-        for (int b = 0; b < 4; ++b)
+        SRawTraceWord& w = pWords[nWords];
+        if (ReadPlainFrameLine(text, nPos, w))
+            ++nLine;
+        else
         {
-            uint32_t v;
-            if (!ParseHexField(aField[b], v))
+            reader.SetPosition(nPos);
+            reader.Next(line);
+            nPos = reader.Position();
+            ++nLine;
+            if (IsBlankLine(line))
+                continue;
+            if (const char* pszWhy = ReadFrameLine(line, w))
             {
-                strError = LineError(nLineNo, "a trace frame holds a number that cannot be read.");
+                strError = LineError(nLine, pszWhy);
                 return false;
             }
-            w.abByte[b] = static_cast<uint8_t>(v);
         }
-        if (out.words.size() == TRACE_FILE_MAX_WORDS)
+        if (nWords == TRACE_FILE_MAX_WORDS)
         {
             strError =
                 "The file holds more frames than a trace can (" + std::to_string(TRACE_FILE_MAX_WORDS) + ").";
             return false;
         }
-        out.words.push_back(w);
+        ++nWords;
     }
+    out.words.resize(nWords);
     return true;
 }
 

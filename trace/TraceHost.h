@@ -1,7 +1,8 @@
 #pragma once
 // What the trace logic and the trace windows ask of the application: the
 // windows a newly loaded trace closes, the go-to position and the trace
-// window, the recent-file list, the wait cursor, the trace's Save As and File New. The
+// window, the recent-file list, the wait cursor, the trace's Save As, File
+// New, the program's own Yes/No question and the update of every view. The
 // application registers one host for the life of its main window; with none
 // registered every call does nothing, so the logic runs and is tested
 // without any window.
@@ -34,6 +35,11 @@ class ITraceHost
     virtual int64_t GetGotoPosition() { return -1; }
     // File > Trace save as (the trace list's close question).
     virtual void SaveTraceAs() {}
+    // The program's own Yes/No question box; true for Yes. Unwired it counts
+    // as No.
+    virtual bool AskQuestion(const std::string& /*strText*/) { return false; }
+    // Every view of every open document updates (the trace list rebuilds).
+    virtual void UpdateAllViews() {}
 };
 
 // The registered host, or one that does nothing.

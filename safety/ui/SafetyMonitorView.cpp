@@ -1,13 +1,12 @@
 #include "safety/ui/SafetyMonitorView.h"
 
 #include "base/StringTable.h"
+#include "platform/Clipboard.h"
 #include "platform/DocView.h"
 #include "platform/ReportList.h"
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QVBoxLayout>
@@ -134,6 +133,5 @@ void CSafetyMonitorView::OnRowDoubleClicked(int /*nRow*/)
 
 void CSafetyMonitorView::OnEditCopy()
 {
-    if (QClipboard* pClipboard = QGuiApplication::clipboard())
-        pClipboard->setText(QString::fromStdString(m_monitor.Report().TableText()));
+    pf::SetClipboardText(m_monitor.Report().TableText());
 }

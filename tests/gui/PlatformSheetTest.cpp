@@ -398,6 +398,13 @@ TEST_F(PlatformSheet, ReturnInsideAPagePressesNoButtonAndEscCancels)
                                for (QPushButton* pb : s.findChildren<QPushButton*>())
                                    EXPECT_FALSE(pb->isDefault()) << pb->text().toStdString();
 
+                               // Tab from the tab bar goes into the page first.
+                               QWidget* pAfterBar = s.GetTabControl()->nextInFocusChain();
+                               while (pAfterBar &&
+                                      !(pAfterBar->isVisible() && (pAfterBar->focusPolicy() & Qt::TabFocus)))
+                                   pAfterBar = pAfterBar->nextInFocusChain();
+                               EXPECT_EQ(pAfterBar, edit);
+
                                edit->setFocus();
                                edit->setText("typed");
                                Key(edit, Qt::Key_Return);
@@ -552,23 +559,35 @@ class StateTabBar : public pf::CheckTabBar
 TEST_F(PlatformSheet, ABoxOnABlockedTabBarTogglesAndKeepsTheTab)
 {
     const QString blanks = "      ";
-    pf::PropertySheet sheet(40001u);
+    // As the trace option sheets do it: the bar is a member, put in place
+    // when the sheet starts, its boxes made at once.
+    struct CheckSheet : pf::PropertySheet
+    {
+        using PropertySheet::PropertySheet;
+        bool OnInitDialog() override
+        {
+            PropertySheet::OnInitDialog();
+            SetTabBar(&m_bar);
+            m_bar.SetCheckBoxes(true);
+            m_bar.SetChecked(0, true); // the boxes exist before they are first drawn
+            return true;
+        }
+        StateTabBar m_bar;
+    } sheet(40001u);
     LogPage a(log, "Trigger Level 1"), b(log, "Trigger Level 2"), c(log, "Trigger Level 3");
     for (LogPage* p : {&a, &b, &c})
     {
         p->SetTitle(p->Title() + blanks.toStdString());
         sheet.AddPage(p);
     }
-    auto* bar = new StateTabBar;
-    sheet.SetTabBar(bar);
-    EXPECT_EQ(sheet.GetTabControl(), bar);
-    bar->SetCheckBoxes(true);
-    bar->SetChecked(0, true); // boxes exist before they are first drawn
+    StateTabBar* bar = &sheet.m_bar;
 
     int nResult =
         RunSheet(sheet,
                  [&](pf::PropertySheet& s)
                  {
+                     EXPECT_EQ(s.GetTabControl(), bar);
+                     EXPECT_EQ(s.windowTitle(), "Options Trace Trigger");
                      for (int i = 0; i < 3; ++i)
                          EXPECT_EQ(bar->tabText(i), "Trigger Level " + QString::number(i + 1) + blanks);
                      bar->SetTabState(0, 1);

@@ -21,7 +21,7 @@ CListTraceView::CListTraceView(CMainFrameData& data, ITraceHost& host, QWidget* 
     m_data.m_bTraceListRefresh = 1;
     // A new trace window drops the notes of an earlier safety-monitor run.
     for (std::size_t i = 0; i < m_data.m_astrFrameNote.size(); ++i)
-        m_data.m_astrFrameNote[i] = " ";
+        m_data.m_astrFrameNote[i].assign(1, ' ');
     for (std::size_t i = 0; i < m_data.m_astrRowText.size(); ++i)
         m_data.m_astrRowText[i].clear();
 

@@ -1,0 +1,93 @@
+#include "statistics/ui/OverviewGrid.h"
+
+#include "base/StringTable.h"
+#include "platform/ControlIds.h"
+#include "statistics/StatisticsStrings.h"
+#include "statistics/ui/StatCell.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace
+{
+QRect ToQRect(const SGridRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font)
+{
+    auto* c = new CStatCell(pPage, strText);
+    c->setGeometry(ToQRect(r));
+    c->setFont(font);
+    c->show();
+    return c;
+}
+} // namespace
+
+QFont StatisticsPageFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    return f;
+}
+
+void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function<void()> fnClear)
+{
+    const QFont font = StatisticsPageFont();
+    const std::string strClear = LoadResString(IDS_CLEAR);
+    const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
+    const SOverviewLayout l = OverviewLayout(pPage->width(), pPage->height(), bWide);
+
+    const SGridRect groups[2] = {l.groupA, l.groupB};
+    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
+    for (int i = 0; i < 2; ++i)
+    {
+        apGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), pPage);
+        apGroup[i]->setGeometry(ToQRect(groups[i]));
+        apGroup[i]->setFont(font);
+        apGroup[i]->show();
+    }
+    const std::string strStatus = LoadResString(IDS_STATUS);
+    for (int k = 0; k < 4; ++k)
+        apHeader[k] = Cell(pPage, l.header[k], strStatus, font);
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        apNumber[e] = Cell(pPage, l.number[e], SlaveNumberLabel(e), font);
+        apStatus[e] = Cell(pPage, l.status[e], e == 32 ? std::string() : std::string(16, ' '), font);
+    }
+    for (unsigned j = 0; j < 4; ++j)
+    {
+        const SLegendRow& row = OverviewLegendRow(j);
+        apLegendSample[j] = Cell(pPage, l.legendSample[j], LoadResString(row.nSampleId), font);
+        apLegendSample[j]->SetColours(OverviewStateColours(row.state));
+        apLegendText[j] = Cell(pPage, l.legendText[j], LoadResString(row.nExplanationId), font);
+    }
+    pClear = new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), pPage);
+    pf::SetControlId(pClear, IDC_CLEAR_STATISTICS);
+    pClear->setGeometry(ToQRect(l.clear));
+    pClear->setFont(fontButton);
+    pClear->setAutoDefault(false);
+    pClear->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(pClear, &QPushButton::clicked, pPage, std::move(fnClear));
+    pClear->show();
+}
+
+void SOverviewGrid::Show(const std::function<EOverviewState(unsigned)>& fnState)
+{
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        if (e == 32 || !apStatus[e])
+            continue;
+        const EOverviewState state = fnState(e);
+        apStatus[e]->SetText(OverviewStateText(state));
+        apStatus[e]->SetColours(OverviewStateColours(state));
+    }
+}
+
+void SOverviewGrid::Blank()
+{
+    for (CStatCell* p : apStatus)
+        if (p)
+            p->SetText({});
+}

@@ -1,0 +1,102 @@
+#include "statistics/ui/StatData.h"
+
+#include "base/StringTable.h"
+#include "statistics/SlaveGridLayout.h"
+#include "statistics/StatisticsPageModels.h"
+#include "statistics/StatisticsSheetModel.h"
+#include "statistics/StatisticsStrings.h"
+#include "statistics/ui/OverviewGrid.h"
+#include "statistics/ui/StatCell.h"
+#include "statistics/ui/StatisticsSheet.h"
+#include "store/MainFrameData.h"
+
+#include <QGroupBox>
+
+namespace
+{
+CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
+                bool bRight = false)
+{
+    auto* c = new CStatCell(pPage, strText, bRight);
+    c->setGeometry(r.left, r.top, r.Width(), r.Height());
+    c->setFont(font);
+    c->show();
+    return c;
+}
+} // namespace
+
+CStatData::CStatData(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_DATA), m_sheet(sheet) {}
+
+bool CStatData::OnInitDialog()
+{
+    const CMainFrameData& d = m_sheet.Data();
+    m_strOutputMode =
+        LoadResString(d.m_bProcessImageOutput ? IDS_PROCESS_IMAGE_OUTPUT : IDS_ASI_LEVEL_OUTPUT);
+    const QFont font = StatisticsPageFont();
+    const SDataPageLayout l = DataPageLayout(width(), height());
+
+    const SGridRect groups[2] = {l.groupA, l.groupB};
+    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
+    for (int i = 0; i < 2; ++i)
+    {
+        m_apGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
+        m_apGroup[i]->setGeometry(groups[i].left, groups[i].top, groups[i].Width(), groups[i].Height());
+        m_apGroup[i]->setFont(font);
+        m_apGroup[i]->show();
+    }
+    const std::string strOutput = LoadResString(IDS_OUTPUT);
+    const std::string strInput = LoadResString(IDS_INPUT);
+    for (int k = 0; k < 4; ++k)
+    {
+        Cell(this, l.outputHeading[k], strOutput, font, true);
+        Cell(this, l.inputHeading[k], strInput, font, true);
+        Cell(this, l.outputBitOrder[k], "3 2 1 0", font, true);
+        Cell(this, l.inputBitOrder[k], "3 2 1 0", font, true);
+    }
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        m_apNumber[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font);
+        m_apOutput[e] = Cell(this, l.output[e], {}, font, true);
+        m_apInput[e] = Cell(this, l.input[e], {}, font, true);
+    }
+    Cell(this, l.outputLabel, strOutput + " :", font, true);
+    Cell(this, l.outputMode, m_strOutputMode, font);
+    return true;
+}
+
+void CStatData::OnSetActive()
+{
+    if (!m_bTimerRunning)
+    {
+        SetTimer(IDT_PAGE_REFRESH, DATA_PAGE_TICK_MS);
+        m_bTimerRunning = true;
+    }
+}
+
+bool CStatData::OnKillActive()
+{
+    if (m_bTimerRunning)
+    {
+        m_bTimerRunning = false;
+        KillTimer(IDT_PAGE_REFRESH);
+    }
+    return true;
+}
+
+void CStatData::OnTimer(unsigned)
+{
+    update();
+}
+
+void CStatData::Refresh()
+{
+    if (!m_bTimerRunning)
+        return;
+    const CMainFrameData& d = m_sheet.Data();
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        const SDataBitsText texts = DataPageBits(d, e, d.m_bProcessImageOutput != 0);
+        m_apOutput[e]->SetText(texts.strOutput);
+        m_apInput[e]->SetText(texts.strInput);
+    }
+}

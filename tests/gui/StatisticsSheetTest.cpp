@@ -1,0 +1,500 @@
+// The statistics window as a user meets it: opened from the Measure menu on
+// a running simulated bus (extended and basic analysers), its two overview
+// pages and the data page with their colours, Clear, a timed run that ends
+// by itself, the end of the acquisition, and the offline window of a loaded
+// statistics file, which never talks to the analyser. Screenshots of every
+// page go to the build output.
+#include "statistics/ui/StatisticsSheet.h"
+#include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/MainTimer.h"
+#include "base/MessageBox.h"
+#include "base/ProgramPath.h"
+#include "gui/ModalDriver.h"
+#include "link/ComPort.h"
+#include "link/DevExecute.h"
+#include "platform/Profile.h"
+#include "sim/AnalyserSim.h"
+#include "statistics/StatisticsStrings.h"
+#include "statistics/ui/StatCell.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A statistics window came (without repeating the whole script on failure).
+#define EXPECT_SHEET(run)                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        const bool bSheetCame = (run);                                                                       \
+        ASSERT_TRUE(bSheetCame) << "no statistics window";                                                   \
+    } while (false)
+
+namespace
+{
+constexpr unsigned ID_ONLINE_STATISTICS = 22780;
+
+// Steps inside the modal window: each waits for its condition (or its time
+// to run out, a failure that cancels the window), then acts.
+class SheetScript
+{
+  public:
+    struct Step
+    {
+        std::string name;
+        std::function<bool()> until;
+        std::function<void()> then;
+        int nTimeoutMs = 8000;
+    };
+    SheetScript(CStatisticsSheet* pSheet, std::vector<Step> steps)
+        : m_pSheet(pSheet), m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_clock.start();
+        m_timer.start(20);
+    }
+
+  private:
+    std::string Describe() const
+    {
+        const CStatisticsAcquisition& a = m_pSheet->Acquisition();
+        const CMainFrameData& d = m_pSheet->Data();
+        std::string s = " (state " + std::to_string(a.m_nStatState) + ", last step " +
+                        std::to_string(a.m_nLastPollResult) + ", page " +
+                        std::to_string(m_pSheet->GetActiveIndex());
+        for (unsigned e : {1u, 3u, 4u, 21u})
+            s += ", " + std::to_string(e) + ": " + std::to_string(d.m_adErrorRate[e]) + "% level " +
+                 std::to_string(d.m_anDifFlagExt[e]) + "/" + std::to_string(d.m_anDifFlag[e]);
+        return s + ")";
+    }
+    void Poll()
+    {
+        if (m_nStep >= m_steps.size())
+        {
+            m_timer.stop();
+            return;
+        }
+        Step& s = m_steps[m_nStep];
+        if (!s.until())
+        {
+            if (m_clock.elapsed() < s.nTimeoutMs)
+                return;
+            ADD_FAILURE() << "timed out waiting: " << s.name << Describe();
+            m_timer.stop();
+            m_pSheet->EndDialog(pf::IDCANCEL);
+            return;
+        }
+        ++m_nStep;
+        m_clock.restart();
+        if (s.then)
+            s.then();
+    }
+
+    CStatisticsSheet* m_pSheet;
+    std::vector<Step> m_steps;
+    std::size_t m_nStep = 0;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+void Shot(QWidget* w, const char* pszName)
+{
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().toImage().save(QString(KORVANE_TEST_OUTPUT "/") + pszName + ".png")) << pszName;
+}
+
+std::string StatusText(const SOverviewGrid& g, unsigned e)
+{
+    return g.apStatus[e] ? g.apStatus[e]->Text() : "(none)";
+}
+
+class StatisticsSheetWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_dir.path().toStdString());
+        DevResetForTests();
+        ComResetForTests();
+        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
+        ResetMainTimerForTests();
+        ResetCommandWindows();
+        FillCommandWindows(CommandWindows());
+        pf::MessageBoxScript::Begin();
+        m_app = std::make_unique<CKorvaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        f = m_app->GetMainFrame();
+        ASSERT_NE(f, nullptr);
+        f->KillTimer(IDT_MAINFRAME);
+        f->SetComPort(1);
+        f->m_bConnected = 1;
+        // The main timer's per-slave error levels, without its connect.
+        QObject::connect(&m_levels, &QTimer::timeout,
+                         [this]
+                         {
+                             UpdateErrorLevels(*f);
+                             f->UpdateSlaveErrorStates();
+                         });
+        m_levels.start(static_cast<int>(MAIN_TIMER_MS));
+    }
+
+    void TearDown() override
+    {
+        m_levels.stop();
+        if (m_app)
+        {
+            if (CMainFrame* pFrame = m_app->GetMainFrame())
+            {
+                pFrame->m_TestProtocol.m_bStatisticsSaved = 1;
+                pFrame->m_bTraceUnsaved = 0;
+                pFrame->close();
+            }
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        DevResetForTests();
+        ComResetForTests();
+        unsetenv("KORVANE_COM1");
+        ResetMainTimerForTests();
+        ResetCommandWindows();
+    }
+
+    // A bus in real time: singles 1 to 10 (3 with errors, 4 with a few),
+    // the A/B pair 12, the B slave 25, slave 20 detected but not in data
+    // exchange and slave 21, which drops out when asked.
+    void StartBus(const std::string& strVersion)
+    {
+        f->m_nHoldTimeIndex = 2;
+        f->m_nHoldTime = 5;
+        sim::Identity id;
+        id.version = strVersion;
+        analyser.setIdentity(id);
+        analyser.withModel(
+            [](sim::Model& m)
+            {
+                m.statisticsRunning = false;
+                m.bus.emplace();
+                sim::BusModel& b = *m.bus;
+                for (unsigned a = 1; a <= 10; ++a)
+                    b.AddSingle(a);
+                b.slaves[3].faultEvery = 12;
+                b.slaves[4].faultEvery = 40;
+                b.slaves[5].outputs = 0xA;
+                b.slaves[5].inputs = 0x5;
+                b.AddPair(12);
+                b.AddB(25);
+                b.AddSingle(20).dataExchange = false;
+                b.AddSingle(21);
+            });
+    }
+    void DropSlave21()
+    {
+        analyser.withModel([](sim::Model& m) { m.bus->slaves[21].dataExchange = false; });
+    }
+
+    // Runs the window that nCommand opens with the script's steps; returns
+    // whether a statistics window came.
+    bool RunSheet(const std::function<void()>& fnOpen,
+                  const std::function<std::vector<SheetScript::Step>(CStatisticsSheet*)>& fnSteps)
+    {
+        std::unique_ptr<SheetScript> script;
+        bool bCame = false;
+        ModalDriver driver({[&](QWidget* w)
+                            {
+                                auto* pSheet = dynamic_cast<CStatisticsSheet*>(w);
+                                ASSERT_NE(pSheet, nullptr);
+                                bCame = true;
+                                script = std::make_unique<SheetScript>(pSheet, fnSteps(pSheet));
+                            }});
+        fnOpen();
+        return bCame;
+    }
+
+    static QAbstractButton* Button(CStatisticsSheet* s, unsigned nId)
+    {
+        return qobject_cast<QAbstractButton*>(s->GetDlgItem(nId));
+    }
+
+    QTemporaryDir m_dir;
+    sim::AnalyserSim analyser;
+    std::unique_ptr<CKorvaneApp> m_app;
+    CMainFrame* f = nullptr;
+    QTimer m_levels;
+};
+
+TEST_F(StatisticsSheetWindow, OnlineOverviewPagesOnARunningBus)
+{
+    StartBus("2.20");
+    EXPECT_TRUE(f->CommandAction(ID_ONLINE_STATISTICS)->isEnabled());
+    std::string strTitle, strTab0, strTab1, strOk, strCancel;
+    int nPages = 0;
+    bool bOkVisible = false;
+    EXPECT_SHEET(RunSheet(
+        [&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            const SOverviewGrid& g0 = s->OverviewExtPage().Grid();
+            const SOverviewGrid& g1 = s->OverviewPage().Grid();
+            return {
+                {"the first page's levels",
+                 [&, s]
+                 {
+                     return StatusText(g0, 3) == "     Error    " && StatusText(g0, 4) == "  Warning " &&
+                            StatusText(g0, 1) == "    Green   ";
+                 },
+                 [&, s]
+                 {
+                     strTitle = s->windowTitle().toStdString();
+                     strTab0 = s->GetTabControl()->tabText(0).toStdString();
+                     strTab1 = s->GetTabControl()->tabText(1).toStdString();
+                     strOk = pf::ControlText(Button(s, pf::IDOK));
+                     strCancel = pf::ControlText(Button(s, pf::IDCANCEL));
+                     bOkVisible = Button(s, pf::IDOK)->isVisible();
+                     nPages = s->GetPageCount();
+                     EXPECT_EQ(StatusText(g0, 20), "  Inactive  ");
+                     EXPECT_EQ(g0.apStatus[20]->Colours().nBack, OVERVIEW_GREY);
+                     EXPECT_EQ(StatusText(g0, 12), "    Green   ");
+                     EXPECT_EQ(StatusText(g0, 44), "    Green   ") << "the B slave of the pair";
+                     EXPECT_EQ(StatusText(g0, 57), "    Green   ");
+                     EXPECT_EQ(StatusText(g0, 30), "");
+                     EXPECT_EQ(g0.apStatus[3]->Colours().nBack, OVERVIEW_RED);
+                     EXPECT_EQ(g0.apStatus[4]->Colours().nBack, OVERVIEW_YELLOW);
+                     EXPECT_EQ(g0.apNumber[33]->Text(), "1:");
+                     EXPECT_EQ(g0.pClear->text().toStdString(), "&Clear All");
+                     EXPECT_TRUE(g0.pClear->isEnabled());
+                     EXPECT_FALSE(s->ToolTips().GetToolText(s->HoldTip()).empty());
+                     Shot(s, "statistics_overview_worst");
+                     DropSlave21();
+                 }},
+                {"slave 21 dropped out", [&] { return StatusText(g0, 21) == "     Error    "; },
+                 [s] { s->SetActivePage(1); }},
+                {"the second page's levels",
+                 [&]
+                 {
+                     return StatusText(g1, 3) == "     Error    " && StatusText(g1, 1) == "    Green   " &&
+                            StatusText(g1, 21) == "  Inactive  ";
+                 },
+                 [&, s]
+                 {
+                     EXPECT_EQ(StatusText(g1, 20), "  Inactive  ") << "held, never in data exchange";
+                     EXPECT_EQ(StatusText(g1, 44), "    Green   ");
+                     Shot(s, "statistics_overview_hold_time");
+                     // Clear empties the fields and the statistics.
+                     g1.pClear->click();
+                     EXPECT_EQ(StatusText(g1, 3), "");
+                     EXPECT_EQ(f->m_anOldMReq[1], 0u);
+                 }},
+                {"counting again after the Clear",
+                 [&] { return f->m_anOldMReq[1] > 0 && StatusText(g1, 1) == "    Green   "; },
+                 [s] { Button(s, pf::IDOK)->click(); }},
+            };
+        }));
+    EXPECT_EQ(strTitle, "Online Statistics");
+    EXPECT_EQ(strTab0, "Overview");
+    EXPECT_EQ(strTab1, "Overview   Hold Time: 5 s");
+    EXPECT_EQ(strOk, "&OK");
+    EXPECT_EQ(strCancel, "C&ancel");
+    EXPECT_TRUE(bOkVisible);
+    EXPECT_EQ(nPages, 2) << "no data page for an extended analyser";
+    // OK took the statistics into the test protocol.
+    EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+    EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u);
+    EXPECT_NE(f->m_TestProtocol.m_Record.Dataexchange & 0x2u, 0u);
+    EXPECT_GT(f->m_nMeasuringTime, -1);
+    EXPECT_NE(f->m_nStopTime, 0);
+}
+
+TEST_F(StatisticsSheetWindow, BasicAnalyserWithTheDataPage)
+{
+    StartBus("1.05");
+    f->m_nHoldTimeIndex = 0; // the first entry of the list: infinite
+    std::vector<std::string> tabs;
+    EXPECT_SHEET(
+        RunSheet([&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+                 [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                 {
+                     const SOverviewGrid& g0 = s->OverviewExtPage().Grid();
+                     return {
+                         {"the first page's levels", [&] { return StatusText(g0, 3) == "     Error    "; },
+                          [&, s]
+                          {
+                              for (int i = 0; i < s->GetTabControl()->count(); ++i)
+                                  tabs.push_back(s->GetTabControl()->tabText(i).toStdString());
+                              Shot(s, "statistics_basic_overview_worst");
+                              s->SetActivePage(1);
+                          }},
+                         {"the second page",
+                          [&, s] { return StatusText(s->OverviewPage().Grid(), 1) == "    Green   "; },
+                          [s]
+                          {
+                              Shot(s, "statistics_basic_overview_hold_time");
+                              s->SetActivePage(2);
+                          }},
+                         {"the data bits",
+                          [s]
+                          {
+                              const CStatCell* p = s->DataPage().OutputField(5);
+                              return p && !p->Text().empty();
+                          },
+                          [&, s]
+                          {
+                              // The process image inverts the outputs the slave has.
+                              EXPECT_EQ(f->m_bProcessImageOutput, 1);
+                              EXPECT_EQ(s->DataPage().OutputField(5)->Text(), "0 1 0 1");
+                              EXPECT_EQ(s->DataPage().InputField(5)->Text(), "0 1 0 1");
+                              EXPECT_EQ(s->DataPage().InputField(30)->Text(), "") << "no slave";
+                              EXPECT_EQ(s->DataPage().OutputMode(), "Process Image Output");
+                              Shot(s, "statistics_basic_data");
+                              Button(s, pf::IDCANCEL)->click();
+                          }},
+                     };
+                 }));
+    EXPECT_EQ(f->m_nFirmwareLevel, 0);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Overview", "Overview   Hold Time: infinit", "Data"}));
+    EXPECT_GT(f->m_anOldMReq[5], 0u);
+    EXPECT_GT(f->m_adErrorRate[3], 5.0);
+}
+
+TEST_F(StatisticsSheetWindow, ATimedRunEndsWithFour)
+{
+    StartBus("2.20");
+    f->CheckFirmwareLevel();
+    std::string strMessage;
+    int nResult = -1;
+    EXPECT_SHEET(RunSheet([&] { nResult = f->OpenStatisticsSheet(true, 5); },
+                          [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                          {
+                              return {{"the message line",
+                                       [s] { return !s->MessageLine()->text().isEmpty(); },
+                                       [&, s]
+                                       {
+                                           strMessage = s->MessageLine()->text().toStdString();
+                                           Shot(s, "statistics_timed_run");
+                                       }}};
+                          }));
+    EXPECT_EQ(nResult, 4);
+    EXPECT_EQ(strMessage, LoadResString(IDS_TIMED_RUN_MESSAGE));
+    // Timed from the Clear before the first configuration read.
+    EXPECT_GE(f->m_nMeasuringTime, 5);
+    EXPECT_LE(f->m_nMeasuringTime, 6);
+    EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+}
+
+TEST_F(StatisticsSheetWindow, AnEndedAcquisitionClosesFromTheFirstPageAndRestartsWhenItIsShownAgain)
+{
+    StartBus("2.20");
+    analyser.setRefused(sim::op::SET_MODE);
+    // The first page is shown: the refused start ends the window with 0.
+    QElapsedTimer t;
+    t.start();
+    int nResult = -1;
+    EXPECT_SHEET(RunSheet([&] { nResult = f->OpenStatisticsSheet(); },
+                          [](CStatisticsSheet*) { return std::vector<SheetScript::Step>{}; }));
+    EXPECT_EQ(nResult, 0);
+    EXPECT_LT(t.elapsed(), 5000);
+
+    // Away from the first page the window stays open; coming back starts
+    // the acquisition again, which now succeeds, and the window stays.
+    analyser.withModel([](sim::Model& m) { m.statisticsRunning = false; });
+    EXPECT_SHEET(RunSheet(
+        [&] { nResult = f->OpenStatisticsSheet(); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            return {
+                {"on the second page", [] { return true; }, [s] { s->SetActivePage(1); }},
+                {"the acquisition has ended", [s] { return s->Acquisition().m_bCloseRequest == 1; },
+                 [&] { analyser.setRefused(sim::op::SET_MODE, false); }},
+                {"some time on the second page", [s] { return s->Acquisition().m_bCloseRequest == 1; },
+                 [s] { s->SetActivePage(0); }},
+                {"data again", [s] { return StatusText(s->OverviewExtPage().Grid(), 1) == "    Green   "; },
+                 [s]
+                 {
+                     EXPECT_TRUE(s->isVisible());
+                     EXPECT_EQ(s->Acquisition().m_bCloseRequest, 0);
+                     Button(s, pf::IDCANCEL)->click();
+                 }},
+            };
+        }));
+    EXPECT_EQ(nResult, pf::IDCANCEL);
+}
+
+TEST_F(StatisticsSheetWindow, TheOfflineWindowShowsALoadedFileWithoutTheAnalyser)
+{
+    // Statistics of a run, saved to a file.
+    f->m_nDataexchange = f->m_nDataexchangeOnce = 0x0Eu;
+    f->m_nDatapresent = f->m_nDatapresentOnce = 0x1Eu | uint64_t{1} << 40;
+    f->m_anDifFlagExt[2] = 2;
+    f->m_anDifFlagExt[3] = 1;
+    f->m_anOldMReq[1] = 5000;
+    // What the pages showed: the current lists and the held levels.
+    f->m_nDataexchangeDisp = 0x0Eu;
+    f->m_nDatapresentDisp = f->m_nDatapresent;
+    f->m_nDatapresentHeldDisp = 0x0Eu;
+    f->m_anDifFlag[2] = f->m_anDifFlagDisp[2] = 2;
+    f->m_anDifFlag[3] = f->m_anDifFlagDisp[3] = 1;
+    const std::string strPath = (m_dir.path() + "/line 7.stx").toStdString();
+    ASSERT_TRUE(f->SaveStatisticsFile(strPath));
+    f->ClearStatistics();
+    analyser.clearLog();
+
+    std::string strTitle;
+    EXPECT_SHEET(RunSheet(
+        [&] { f->LoadStatisticsFile(strPath); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            const SOverviewGrid& g0 = s->OverviewExtPage().Grid();
+            return {
+                {"the file's levels", [&] { return StatusText(g0, 2) == "     Error    "; },
+                 [&, s]
+                 {
+                     strTitle = s->windowTitle().toStdString();
+                     EXPECT_EQ(StatusText(g0, 1), "    Green   ");
+                     EXPECT_EQ(StatusText(g0, 3), "  Warning ");
+                     EXPECT_EQ(StatusText(g0, 4), "  Inactive  ");
+                     EXPECT_EQ(StatusText(g0, 40), "  Inactive  ");
+                     EXPECT_FALSE(g0.pClear->isEnabled());
+                     EXPECT_FALSE(Button(s, pf::IDOK)->isVisible());
+                     EXPECT_EQ(s->GetTabControl()->tabText(1).toStdString(), "Overview   Hold Time: ");
+                     Shot(s, "statistics_offline");
+                     s->SetActivePage(1);
+                 }},
+                {"the second page",
+                 [s] { return StatusText(s->OverviewPage().Grid(), 2) == "     Error    "; },
+                 [s]
+                 {
+                     const SOverviewGrid& g1 = s->OverviewPage().Grid();
+                     EXPECT_EQ(StatusText(g1, 1), "    Green   ");
+                     EXPECT_EQ(StatusText(g1, 3), "  Warning ");
+                     EXPECT_EQ(StatusText(g1, 4), "") << "never held";
+                     EXPECT_FALSE(g1.pClear->isEnabled());
+                     Shot(s, "statistics_offline_hold_time");
+                     Button(s, pf::IDCANCEL)->click();
+                 }},
+            };
+        }));
+    EXPECT_EQ(strTitle, "Offline Statistics  - " + f->m_strStatisticsFile);
+    EXPECT_EQ(analyser.requestCount(), 0u) << "no word to the analyser";
+    EXPECT_EQ(f->m_anOldMReq[1], 5000u);
+    EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+}
+} // namespace

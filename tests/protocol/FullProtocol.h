@@ -1,0 +1,53 @@
+#pragma once
+// A test protocol with everything filled: 63 slaves of every state, the
+// user's texts, a description of three lines, the analyser's identity, the
+// times of an hour's measurement and a description for every slave. The
+// string table must be loaded (the texts are built from it).
+#include "protocol/StatisticRecord.h"
+#include "protocol/TestProtocol.h"
+
+#include <string>
+
+inline void FillFullProtocol(CTestProtocol& p)
+{
+    SStatisticRecord& r = p.m_Record;
+    SetRecordText(r.Facility, "Line 3 conveyor, packing hall");
+    SetRecordText(r.Description, "East wing, two networks on one power supply\r\n"
+                                 "Checked after the refit of the palletiser\r\n"
+                                 "Cable run 2 replaced");
+    SetRecordText(r.Place, "Bremen");
+    SetRecordText(r.Company, "Harbour Automation Ltd");
+    SetRecordText(r.Name, "K. Brandt");
+    SetRecordText(r.Signature, "KB");
+    SetRecordText(r.HardwareName, "Korvane Analyser");
+    SetRecordText(r.HardwareVersion, "V2.1 17");
+    SetRecordText(r.HardwareDate, "2023/04/12");
+    SetRecordText(r.HardwareFeature, "EXTSTAT1");
+    const uint64_t all = ~0ull & ~(1ull << 32);
+    r.DatapresentOnce = r.Datapresent = r.DataexchangeOnce = all;
+    r.Dataexchange = all & ~(1ull << 7); // slave 7A dropped out
+    for (int i = 0; i < 64; ++i)
+    {
+        const uint64_t v = 1234567ull * static_cast<uint64_t>(i + 1);
+        SetRecordText(r.Cdi[i], i == 32 ? "" : "7F00");
+        SetRecordText(r.Adv[i], std::to_string(v));
+        r.DifFlagExt[i] = static_cast<uint32_t>(i % 3);
+        r.InheritedError1x[i] = v / 200;
+        r.InheritedError2x[i] = v / 3000;
+        r.InheritedError6x[i] = i % 5;
+        if (i != 32)
+            p.m_astrSlaveDescription[i] =
+                "Sensor " + std::to_string(i) + " at conveyor " + std::to_string(i % 4);
+    }
+    r.StartSeconds = 1700000000;
+    r.StopSeconds = 1700000000 + 3723;
+    r.MeasuringTime = 3723;
+    r.Uasi = 29.5f;
+    r.UasiMin = 28.9f;
+    r.UasiMax = 30.1f;
+    r.UasiOK = 1;
+    r.CycleTime = 5.25f;
+    r.CycleTimeOK = 1;
+    r.Snok = 3;
+    p.BuildTexts(true);
+}

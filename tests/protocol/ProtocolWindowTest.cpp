@@ -1,0 +1,194 @@
+// The test-protocol window in the running program: File > Testprotocol edit
+// opens it, its menu's print commands are enabled while it is active, File
+// Close asks about unsaved statistics, an opened protocol file shows it, and
+// closing it leaves the other windows alone.
+#include "FullProtocol.h"
+#include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/MainTimer.h"
+#include "base/MessageBox.h"
+#include "base/ProgramPath.h"
+#include "gui/ModalDriver.h"
+#include "platform/Profile.h"
+#include "protocol/ui/ProtokolView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+class ProtocolWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_dir.path().toStdString());
+        ResetMainTimerForTests();
+        // The program's own window table.
+        ResetCommandWindows();
+        FillCommandWindows(CommandWindows());
+        pf::MessageBoxScript::Begin();
+        m_app = std::make_unique<CKorvaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        m_pFrame = m_app->GetMainFrame();
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pFrame->KillTimer(IDT_MAINFRAME);
+        m_pFrame->showNormal();
+        m_pFrame->resize(1200, 800);
+        FillFullProtocol(m_pFrame->m_TestProtocol);
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (CMainFrame* f = m_app->GetMainFrame())
+            {
+                f->m_TestProtocol.m_bStatisticsSaved = 1;
+                f->close();
+            }
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        ResetMainTimerForTests();
+        ResetCommandWindows();
+    }
+
+    static void Settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    CProtokolView* View() const
+    {
+        return m_pFrame->m_pProtocolFrame
+                   ? dynamic_cast<CProtokolView*>(m_pFrame->m_pProtocolFrame->GetActiveView())
+                   : nullptr;
+    }
+
+    void Trigger(unsigned nId)
+    {
+        m_pFrame->UpdateAllActions();
+        QAction* a = m_pFrame->CommandAction(nId);
+        ASSERT_NE(a, nullptr) << nId;
+        ASSERT_TRUE(a->isEnabled()) << nId;
+        a->trigger();
+        Settle();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKorvaneApp> m_app;
+    CMainFrame* m_pFrame = nullptr;
+};
+} // namespace
+
+TEST_F(ProtocolWindow, TestprotocolEditOpensTheProtocolWithItsPrintCommands)
+{
+    // Testprotocol edit hands the statistics record over again: the user's
+    // texts stay, the statistics become the record's.
+    m_pFrame->m_StatisticRecord = m_pFrame->m_TestProtocol.m_Record;
+    Trigger(ID_TESTPROTOCOL_EDIT);
+    CProtokolView* pView = View();
+    ASSERT_NE(pView, nullptr) << "the protocol's own view, not a placeholder";
+    EXPECT_EQ(m_pFrame->MDIGetActive(), m_pFrame->m_pProtocolFrame);
+    EXPECT_EQ(m_pFrame->m_nActiveViews & ACTIVE_PROTOCOL_VIEW, ACTIVE_PROTOCOL_VIEW);
+    EXPECT_EQ(m_pFrame->m_pProtocolFrame->windowTitle(), "Testprotocol");
+
+    m_pFrame->UpdateAllActions();
+    for (unsigned nId : {ID_PROTOCOL_FILE_PRINT, ID_PROTOCOL_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
+                         ID_PROTOCOL_FILE_CLOSE})
+    {
+        ASSERT_NE(m_pFrame->CommandAction(nId), nullptr) << nId;
+        EXPECT_TRUE(m_pFrame->CommandAction(nId)->isEnabled()) << nId;
+    }
+
+    // Shown again, the same window shows the protocol as it stands now.
+    pf::MdiChildFrame* pFirst = m_pFrame->m_pProtocolFrame;
+    Trigger(ID_TESTPROTOCOL_EDIT);
+    EXPECT_EQ(m_pFrame->m_pProtocolFrame, pFirst);
+    EXPECT_EQ(m_pFrame->ChildFrames().size(), 1u);
+
+    QApplication::processEvents();
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    m_pFrame->grab().save(KORVANE_TEST_OUTPUT "/protocol_window.png");
+    EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
+        << "the window was painted";
+}
+
+TEST_F(ProtocolWindow, FileCloseAsksAboutUnsavedStatisticsAndCancelKeepsTheWindow)
+{
+    m_app->ShowProtocolWindow();
+    ASSERT_NE(View(), nullptr);
+    m_pFrame->m_TestProtocol.m_bStatisticsSaved = 0;
+
+    pf::MessageBoxScript::Begin({pf::IDCANCEL});
+    Trigger(ID_PROTOCOL_FILE_CLOSE);
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    ASSERT_NE(View(), nullptr) << "Cancel keeps the window";
+    EXPECT_EQ(m_pFrame->m_TestProtocol.m_bStatisticsSaved, 0u);
+
+    // The close box asks the same; No closes and marks the data saved.
+    pf::MessageBoxScript::Begin({pf::IDNO});
+    m_pFrame->m_pProtocolFrame->close();
+    Settle();
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    EXPECT_EQ(m_pFrame->m_pProtocolFrame, nullptr);
+    EXPECT_TRUE(m_pFrame->ChildFrames().empty());
+    EXPECT_EQ(m_pFrame->m_TestProtocol.m_bStatisticsSaved, 1u);
+    EXPECT_EQ(m_pFrame->m_nActiveViews & ACTIVE_PROTOCOL_VIEW, 0);
+
+    // Saved data: File Close asks nothing.
+    m_app->ShowProtocolWindow();
+    pf::MessageBoxScript::Begin();
+    Trigger(ID_PROTOCOL_FILE_CLOSE);
+    EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
+    EXPECT_EQ(m_pFrame->m_pProtocolFrame, nullptr);
+}
+
+TEST_F(ProtocolWindow, AnOpenedProtocolFileShowsTheWindow)
+{
+    const std::string path = (m_dir.path() + "/line3.ptx").toStdString();
+    ASSERT_TRUE(m_pFrame->m_TestProtocol.SaveTestProtocol(path));
+    m_pFrame->m_TestProtocol.Reset();
+    m_app->OpenDocumentFile(path);
+    Settle();
+    CProtokolView* pView = View();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(GetRecordText(m_pFrame->m_TestProtocol.m_Record.Facility), "Line 3 conveyor, packing hall");
+    EXPECT_EQ(m_pFrame->MDIGetActive(), m_pFrame->m_pProtocolFrame);
+}
+
+TEST_F(ProtocolWindow, ClosingTheProtocolWindowLeavesTheActiveTraceWindowAlone)
+{
+    m_app->FileNew();
+    Settle();
+    pf::MdiChildFrame* pTrace = m_pFrame->m_pTraceFrame;
+    ASSERT_NE(pTrace, nullptr);
+    m_app->ShowProtocolWindow();
+    ASSERT_NE(m_pFrame->m_pProtocolFrame, nullptr);
+    m_pFrame->MdiArea()->setActiveSubWindow(pTrace);
+    ASSERT_EQ(m_pFrame->MDIGetActive(), pTrace);
+
+    // As a trace load does: the protocol's window goes, not the active one.
+    m_app->CloseProtocolWindow();
+    Settle();
+    EXPECT_EQ(m_pFrame->m_pProtocolFrame, nullptr);
+    EXPECT_EQ(m_pFrame->m_pTraceFrame, pTrace);
+    EXPECT_EQ(m_pFrame->ChildFrames().size(), 1u);
+    // And with no protocol window, nothing goes.
+    m_app->CloseProtocolWindow();
+    Settle();
+    EXPECT_EQ(m_pFrame->ChildFrames().size(), 1u);
+}
