@@ -206,6 +206,12 @@ uint32_t CIoDataPoll::PollStep()
     }
 }
 
+void CIoDataPoll::Stop()
+{
+    DevResetAndPurge();
+    m_nIoPollState = IOPOLL_STATUS;
+}
+
 void IoDataSheetTick(CIoDataPoll& poll, IIoDataSheetHost& host)
 {
     if (poll.PollStep() == 1)

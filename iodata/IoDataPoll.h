@@ -53,6 +53,9 @@ class CIoDataPoll
     // a cycle has just completed, else 0. Nothing while the firmware level
     // has no I/O data.
     uint32_t PollStep();
+    // The window closes: an exchange still in progress is abandoned, so that
+    // the next command of another window does not take its answer.
+    void Stop();
 
     uint8_t m_bIoModeOn = 0;
     uint8_t m_abIoModeReply[IO_MODE_REPLY_SIZE] = {};

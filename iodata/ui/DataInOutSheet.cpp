@@ -24,6 +24,7 @@ CDataInOutSheet::CDataInOutSheet(CMainFrameData& data, unsigned nCaptionId, QWid
 CDataInOutSheet::~CDataInOutSheet()
 {
     KillTimer(IDT_IO_SHEET);
+    m_poll.Stop();
 }
 
 void CDataInOutSheet::SetupPages()

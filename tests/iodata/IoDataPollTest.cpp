@@ -357,6 +357,23 @@ TEST_F(IoDataPollSim, ALinkNotConfiguredSendsNothingAndASilentAnalyserIsAskedAga
     EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
 }
 
+TEST_F(IoDataPollSim, AnExchangeLeftByTheClosedWindowIsNotTakenByTheNextCommand)
+{
+    // The first tick sends the status request; the window closes before
+    // its answer is read.
+    IoDataSheetTick(*poll, host);
+    ASSERT_TRUE(analyser.waitForHandled(1, std::chrono::milliseconds(2000)));
+    poll->Stop();
+    // Another window asks for the identity: it gets the identity.
+    uint8_t abIdentity[48] = {};
+    uint8_t r = DEV_PENDING;
+    for (int i = 0; i < 10 && r == DEV_PENDING; ++i)
+        r = DevExecute(ACMD_GET_IDENTITY, abIdentity, 10, 115200, 1);
+    EXPECT_EQ(r, DEV_DONE);
+    EXPECT_EQ(abIdentity[0], F6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(abIdentity + 3), 7), "Korvane");
+}
+
 // ------------------------------------------------------------ the set-up
 
 TEST_F(IoDataPollSim, OpeningConnectsFlushesAndTellsTheNextStatisticsRun)
