@@ -12,12 +12,19 @@
 #include "app/MainTimer.h"
 #include "base/ProgramPath.h"
 #include "gui/ModalDriver.h"
+#include "link/ComPort.h"
+#include "link/DevCommands.h"
+#include "link/DevExecute.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
+#include "sim/AnalyserSim.h"
 #include "store/MainFrameData.h"
+#include "trace/ConditionCodec.h"
 #include "trace/TraceHost.h"
+#include "trace/TraceRecorder.h"
 #include "trace/ui/ListTraceView.h"
 #include "trace/ui/OptTraceSheets.h"
+#include "trace/ui/TraceDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -717,4 +724,171 @@ TEST_F(TraceOptionSheetsInTheProgram, TheDetectedSlavesAreOfferedInTheProgramsOw
     EXPECT_EQ(strQuestion, "Use the detected slave addresses\nas selection for trace options?");
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(f->m_anCondSlaveMask[COND_TRIGGER][2][0], 1u << 3);
+}
+
+// --- The committed conditions on the analyser: the next recording --------
+
+namespace
+{
+class TraceOptionsAndRecording : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_dir.path().toStdString());
+        DevResetForTests();
+        ComResetForTests();
+        ResetTraceRecorderForTests();
+        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
+        ResetMainTimerForTests();
+        pf::MessageBoxScript::Begin();
+        m_app = std::make_unique<CKorvaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        f = m_app->GetMainFrame();
+        ASSERT_NE(f, nullptr);
+        f->KillTimer(IDT_MAINFRAME);
+        f->m_bConnected = 1;
+        f->SetComPort(1);
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (CMainFrame* frame = m_app->GetMainFrame())
+            {
+                frame->m_bTraceUnsaved = 0;
+                frame->m_TestProtocol.m_bStatisticsSaved = 1;
+                frame->close();
+            }
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        DevResetForTests();
+        ComResetForTests();
+        ResetTraceRecorderForTests();
+        unsetenv("KORVANE_COM1");
+        ResetMainTimerForTests();
+    }
+
+    // The payload the analyser got with command nCommand.
+    std::vector<uint8_t> Received(uint8_t nCommand)
+    {
+        const sim::Model m = analyser.model();
+        if (nCommand == ACMD_WRITE_SETTINGS_BLOCK)
+            return m.settingsBlock;
+        const auto it = m.tables.find(DevFindCommand(nCommand)->nOpcode);
+        return it == m.tables.end() ? std::vector<uint8_t>{} : it->second;
+    }
+
+    QTemporaryDir m_dir;
+    sim::AnalyserSim analyser;
+    std::unique_ptr<CKorvaneApp> m_app;
+    CMainFrame* f = nullptr;
+};
+} // namespace
+
+TEST_F(TraceOptionsAndRecording, TheNextRecordingSendsTheImagesOfTheCommittedConditions)
+{
+    analyser.withModel(
+        [](sim::Model& m)
+        {
+            m.recording.framesPerPoll = 100;
+            m.recording.limit = 200;
+        });
+    // Trigger level 1 on single slave 9 and "Errors" for the recording filter.
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            auto* sheet = dynamic_cast<COptTraceTrigger*>(w);
+                            ASSERT_NE(sheet, nullptr);
+                            auto* combo = sheet->m_page1.Item<QComboBox>(IDC_COND_TEMPLATE);
+                            combo->setCurrentIndex(TPL_TRIGGER_OUTPUT);
+                            emit combo->activated(TPL_TRIGGER_OUTPUT);
+                            sheet->m_page1.Item<QCheckBox>(SlaveBoxId(9))->click();
+                            sheet->Item<QPushButton>(pf::IDOK)->click();
+                        },
+                        [&](QWidget* w)
+                        {
+                            auto* sheet = dynamic_cast<COptTraceRecFilter*>(w);
+                            ASSERT_NE(sheet, nullptr);
+                            auto* combo = sheet->m_page1.Item<QComboBox>(IDC_COND_TEMPLATE);
+                            combo->setCurrentIndex(TPL_ERRORS);
+                            emit combo->activated(TPL_ERRORS);
+                            sheet->Item<QPushButton>(pf::IDOK)->click();
+                        }});
+    f->DispatchCommand(ID_OPTIONS_TRACE_TRIGGER);
+    f->DispatchCommand(ID_OPTIONS_TRACE_REC_FILTER);
+    ASSERT_EQ(driver.Handled(), 2);
+    ASSERT_EQ(f->m_anCondSlaveMask[COND_TRIGGER][0][0], (1u << 0) | (1u << 9));
+
+    bool bStarted = false;
+    RepeatLater(
+        [&](bool)
+        {
+            auto* dlg = dynamic_cast<CTraceDlg*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return bStarted && !QApplication::activeModalWidget();
+            if (!bStarted && dlg->GetDlgItemText(IDC_TRACE_STATUS) == "Connected" &&
+                dlg->GetDlgItemText(1) == "&Start Trace")
+            {
+                dlg->Item<QAbstractButton>(1)->click();
+                bStarted = true;
+            }
+            return false;
+        },
+        30000, 10);
+    f->DispatchCommand(ID_MEASURE_TRACE);
+    ASSERT_TRUE(bStarted);
+    ASSERT_NE(f->m_nFirmwareLevel, 0) << "the new format is sent";
+
+    // The images of the committed conditions, built afresh. (A second store
+    // would take the program's place as the current one, so the program's
+    // own rebuilds them.)
+    CMainFrameData* want = f;
+    want->RebuildConditionImages();
+
+    struct Image
+    {
+        uint8_t nCommand;
+        const uint8_t* pImage;
+        size_t nFrame;
+    };
+    const Image images[] = {
+        {ACMD_WRITE_SETTINGS_BLOCK, want->m_abSettingsBlock, 260},
+        {ACMD_WRITE_TRIGGER_TABLE_A, want->m_abTrigTableA, 1028},
+        {ACMD_WRITE_TRIGGER_TABLE_B, want->m_abTrigTableB, 1059},
+        {ACMD_WRITE_OUTPUT_TABLE_A, want->m_abOutTableA, 1028},
+        {ACMD_WRITE_OUTPUT_TABLE_B, want->m_abOutTableB, 1051},
+        {ACMD_WRITE_FILTER_TABLE_A, want->m_abFilterTableA, 1028},
+        {ACMD_WRITE_FILTER_TABLE_B, want->m_abFilterTableB, 1046},
+    };
+    for (const Image& image : images)
+    {
+        std::vector<uint8_t> wanted(image.pImage + 3, image.pImage + image.nFrame - 1);
+        if (image.nCommand == ACMD_WRITE_TRIGGER_TABLE_B)
+        {
+            // The driver's own fields: the frame limit and the frames before the trigger.
+            condcodec::PutU32(&wanted[1047], 256000);
+            condcodec::PutU32(&wanted[1051], f->m_nFramesBeforeTrigger);
+        }
+        // A level switched off goes with the count 0 (for the send only).
+        const int nKind = image.nCommand == ACMD_WRITE_TRIGGER_TABLE_B  ? COND_TRIGGER
+                          : image.nCommand == ACMD_WRITE_OUTPUT_TABLE_B ? COND_TRIGGER_OUTPUT
+                                                                        : -1;
+        if (nKind >= 0)
+            for (int l = 0; l < 3; ++l)
+                if (f->m_anCondEnabled[nKind][l] == 0)
+                    wanted[1041 + 2 * l] = 0;
+        EXPECT_EQ(Received(image.nCommand), wanted) << int(image.nCommand);
+    }
+    // Level 1 of the trigger marks the data exchanges of slave 9 with value 0.
+    EXPECT_EQ(Received(ACMD_WRITE_TRIGGER_TABLE_A).at(9 * 32) & 1, 1);
+    EXPECT_EQ(Received(ACMD_WRITE_SETTINGS_BLOCK).at(2), 0x01) << "single slaves 0 and 9";
+    EXPECT_EQ(Received(ACMD_WRITE_SETTINGS_BLOCK).at(3), 0x02);
 }
