@@ -363,7 +363,7 @@ TEST_F(SafetyMonitorWindow, ColumnWidthsComeFromTheProfileWhenTheyFit)
     EXPECT_EQ(h->sectionSize(0), 40);
     EXPECT_EQ(h->sectionSize(3), 250);
 
-    // Widths for three columns do not fit: those of the specification stay.
+    // Widths for three columns do not fit: the list keeps its own.
     m_app->CloseSafetyMonitor();
     ASSERT_TRUE(pf::Profile::WriteBinary("ListCtrls", "1106", Widths({3, 40, 70, 180})));
     pView = OpenMonitor();
