@@ -99,9 +99,9 @@ uint32_t CStatisticsAcquisition::StepStatisticsExt()
         m_nStatState = STAT_STATE_STATUS;
         return STAT_STEP_NONE;
     case STAT_STATE_STATUS:
-        return StepStatus();
+        return StepStatus(START_LIMIT);
     case STAT_STATE_START:
-        return StepStart();
+        return StepStart(START_LIMIT, true);
     case STAT_STATE_CONFIG:
         if (m_bTimedRun && m_bClearOnFirstConfig)
         {
@@ -146,7 +146,7 @@ uint32_t CStatisticsAcquisition::StepStatisticsExt()
     }
 }
 
-uint32_t CStatisticsAcquisition::StepStatus()
+uint32_t CStatisticsAcquisition::StepStatus(unsigned nLimit)
 {
     m_data.m_bPortReady = !m_data.m_fnIsLinkConfigured || m_data.m_fnIsLinkConfigured() ? 1 : 0;
     if (!m_data.m_bPortReady)
@@ -155,13 +155,13 @@ uint32_t CStatisticsAcquisition::StepStatus()
     {
     case DEV_PENDING:
         m_bStatModeOn = 0;
-        CountPending(START_LIMIT, STAT_STATE_RESET);
+        CountPending(nLimit, STAT_STATE_RESET);
         return STAT_STEP_NONE;
     case DEV_DONE:
         m_bStatModeOn = m_abStatStatusReply[STAT_FRAME_HEADER] != 0 ? 1 : 0;
         if (!m_bStatModeOn && m_data.m_nMeasuringTime == 0)
             m_data.m_nStartTime = m_Clock.TimeNow();
-        CountError(false, START_LIMIT);
+        CountError(false, nLimit);
         m_nStatState = STAT_STATE_START;
         return STAT_STEP_NONE;
     case DEV_NO_ANSWER:
@@ -175,7 +175,7 @@ uint32_t CStatisticsAcquisition::StepStatus()
     }
 }
 
-uint32_t CStatisticsAcquisition::StepStart()
+uint32_t CStatisticsAcquisition::StepStart(unsigned nLimit, bool bWait)
 {
     if (m_bStatModeOn)
     {
@@ -187,7 +187,7 @@ uint32_t CStatisticsAcquisition::StepStart()
     {
     case DEV_PENDING:
         m_bStatModeOn = 0;
-        CountPending(START_LIMIT, STAT_STATE_STATUS);
+        CountPending(nLimit, STAT_STATE_STATUS);
         return STAT_STEP_NONE;
     case DEV_DONE:
         if (m_abModeReply[0] == 0)
@@ -195,9 +195,10 @@ uint32_t CStatisticsAcquisition::StepStart()
             Abandon(STAT_STATE_REFUSED);
             return STAT_STEP_NONE;
         }
-        m_Clock.Sleep(START_WAIT_MS);
+        if (bWait)
+            m_Clock.Sleep(START_WAIT_MS);
         m_bStatModeOn = 1;
-        CountError(false, START_LIMIT);
+        CountError(false, nLimit);
         m_nStatState = STAT_STATE_CONFIG;
         if (m_data.m_nMeasuringTime == 0)
             m_data.m_nStartTime = m_Clock.TimeNow();

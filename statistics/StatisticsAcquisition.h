@@ -94,13 +94,13 @@ class CStatisticsAcquisition
     SStatisticsClock m_Clock;
 
   private:
-    uint32_t StepStatus();
-    uint32_t StepStart();
+    // The status request and the start of the statistics mode, for both
+    // machines: their retry limit, and whether the start waits for the analyser.
+    uint32_t StepStatus(unsigned nLimit);
+    uint32_t StepStart(unsigned nLimit, bool bWait);
     uint32_t StepRead(uint8_t nCommand, uint8_t* pBuffer, std::size_t nBufferSize, uint32_t nLen,
                       uint32_t nNextState);
     uint32_t CheckIdentity();
-    uint32_t StepBasicStatus();
-    uint32_t StepBasicStart();
     uint32_t StepBasicCycle();
     // The basic statistics answer into the live statistics (state 6).
     void EvaluateBasic();

@@ -50,9 +50,10 @@ uint32_t CStatisticsAcquisition::StepStatisticsBasic()
         m_nStatState = STAT_STATE_STATUS;
         return STAT_STEP_NONE;
     case STAT_STATE_STATUS:
-        return StepBasicStatus();
+        return StepStatus(BASIC_LIMIT);
     case STAT_STATE_START:
-        return StepBasicStart();
+        // A basic analyser needs no wait after the start.
+        return StepStart(BASIC_LIMIT, false);
     case STAT_STATE_CONFIG:
     case STAT_STATE_BASIC_STATISTICS: // the statistics read still pending
         return StepBasicCycle();
@@ -66,69 +67,6 @@ uint32_t CStatisticsAcquisition::StepStatisticsBasic()
         return STAT_STEP_ENDED;
     default:
         // States 13 and 6 run inside the cycle's step and never stay.
-        return STAT_STEP_NONE;
-    }
-}
-
-uint32_t CStatisticsAcquisition::StepBasicStatus()
-{
-    m_data.m_bPortReady = !m_data.m_fnIsLinkConfigured || m_data.m_fnIsLinkConfigured() ? 1 : 0;
-    if (!m_data.m_bPortReady)
-        return STAT_STEP_NONE;
-    switch (DevExecute(ACMD_GET_STATUS, m_abStatStatusReply, 15, BaudRate(), ComPort()))
-    {
-    case DEV_PENDING:
-        m_bStatModeOn = 0;
-        CountPending(BASIC_LIMIT, STAT_STATE_RESET);
-        return STAT_STEP_NONE;
-    case DEV_DONE:
-        m_bStatModeOn = m_abStatStatusReply[STAT_FRAME_HEADER] != 0 ? 1 : 0;
-        if (!m_bStatModeOn && m_data.m_nMeasuringTime == 0)
-            m_data.m_nStartTime = m_Clock.TimeNow();
-        CountError(false, BASIC_LIMIT);
-        m_nStatState = STAT_STATE_START;
-        return STAT_STEP_NONE;
-    case DEV_NO_ANSWER:
-        m_bStatModeOn = 0;
-        Abandon(STAT_STATE_RESET);
-        return STAT_STEP_NO_ANSWER;
-    default:
-        m_bStatModeOn = 0;
-        Abandon(STAT_STATE_LINK_FAILED);
-        return STAT_STEP_NONE;
-    }
-}
-
-uint32_t CStatisticsAcquisition::StepBasicStart()
-{
-    if (m_bStatModeOn)
-    {
-        m_nStatState = STAT_STATE_CONFIG;
-        return STAT_STEP_NONE;
-    }
-    switch (DevExecute(ACMD_START_STATISTICS, m_abModeReply, 10, BaudRate(), ComPort()))
-    {
-    case DEV_PENDING:
-        m_bStatModeOn = 0;
-        CountPending(BASIC_LIMIT, STAT_STATE_STATUS);
-        return STAT_STEP_NONE;
-    case DEV_DONE:
-        if (m_abModeReply[0] == 0)
-        {
-            Abandon(STAT_STATE_REFUSED);
-            return STAT_STEP_NONE;
-        }
-        // A basic analyser needs no wait after the start.
-        m_bStatModeOn = 1;
-        CountError(false, BASIC_LIMIT);
-        m_nStatState = STAT_STATE_CONFIG;
-        if (m_data.m_nMeasuringTime == 0)
-            m_data.m_nStartTime = m_Clock.TimeNow();
-        return STAT_STEP_NONE;
-    default:
-        // A port error is no answer: the mode byte would be whatever an
-        // earlier answer left in the buffer.
-        Abandon(STAT_STATE_LINK_FAILED);
         return STAT_STEP_NONE;
     }
 }
