@@ -7,6 +7,7 @@
 #include "link/DeviceInfo.h"
 #include "platform/FileDialog.h"
 #include "platform/RecentFileList.h"
+#include "protocol/ui/ProtokolView.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -166,4 +167,11 @@ bool CMainFrameHosts::ReadIdentity(SDeviceIdentity& identity)
         return false;
     identity = {info.GetName(), info.GetVersion(), info.GetDatecode(), info.GetFeatures()};
     return true;
+}
+
+void CMainFrameHosts::SettleProtocolFields()
+{
+    if (pf::MdiChildFrame* pFrame = m_frame.m_pProtocolFrame)
+        if (auto* pView = pFrame->findChild<CProtokolView*>())
+            pView->SettleFields();
 }

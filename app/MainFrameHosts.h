@@ -40,6 +40,7 @@ class CMainFrameHosts : public ITraceHost, public IProtocolHost, public IStatist
     bool SaveDataAs() override;
     void OpenDocument(const std::string& strPath) override;
     bool ReadIdentity(SDeviceIdentity& identity) override;
+    void SettleProtocolFields() override;
 
   private:
     CMainFrame& m_frame;

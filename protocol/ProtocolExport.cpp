@@ -220,6 +220,7 @@ std::string BuildProtocolExportText(const CTestProtocol& p)
 
 bool CMainFrameData::ExportTestProtocol(std::string strPath)
 {
+    ProtocolHost().SettleProtocolFields();
     std::string data;
     {
         CProtocolWaitCursor wait;

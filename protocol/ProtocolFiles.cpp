@@ -237,6 +237,7 @@ void CMainFrameData::LoadStatisticsFile(std::string strPath)
 
 bool CMainFrameData::SaveStatisticsFile(std::string strPath)
 {
+    ProtocolHost().SettleProtocolFields();
     StoreStatisticsRecord();
     m_TestProtocol.SetRecord(m_StatisticRecord);
     return m_TestProtocol.SaveStatistics(strPath);
@@ -254,6 +255,7 @@ bool CMainFrameData::LoadTextProtocolFile(std::string strPath)
 
 bool CMainFrameData::SaveProtocolFile(std::string strPath)
 {
+    ProtocolHost().SettleProtocolFields();
     return m_TestProtocol.SaveTestProtocol(strPath);
 }
 

@@ -50,6 +50,10 @@ public:
     virtual bool ReadIdentity(SDeviceIdentity& /*identity*/) { return false; }
     // On while a file is read or written.
     virtual void WaitCursor(bool /*bOn*/) {}
+    // Before the protocol is saved, printed or exported: the protocol window
+    // stores a field edit still open and wraps the slave descriptions as its
+    // screen page does, so what is written never depends on the last paint.
+    virtual void SettleProtocolFields() {}
 };
 
 // The registered host, or one that does nothing.

@@ -81,8 +81,11 @@ void CProtokolView::DrawProtocol(pf::DC& dc, bool bPrinting, int W, int H, unsig
     m_renderer.DrawProtocol(dc, bPrinting, W, H, nPage);
 }
 
+void CProtokolView::SettleFields() {}
+
 bool CProtokolView::OnQueryClose()
 {
+    SettleFields();
     CTestProtocol& protocol = m_data.m_TestProtocol;
     if (protocol.m_bStatisticsSaved != 0)
         return true;
@@ -112,6 +115,7 @@ void CProtokolView::OnFileClose()
 
 bool CProtokolView::OnPreparePrinting(pf::PrintInfo& info)
 {
+    SettleFields();
     info.SetMinPage(1);
     info.SetMaxPage(PROTOCOL_PAGES);
     return DoPreparePrinting(info);

@@ -48,6 +48,10 @@ class CProtokolView : public pf::ScrollView, private IProtocolCanvas
     void DrawProtocol(pf::DC& dc, bool bPrinting, int W, int H, unsigned nPage);
     // File > Close: asks, then closes the window.
     void OnFileClose();
+    // Before the protocol is saved, printed, exported or closed: stores an
+    // open field edit, then wraps the slave descriptions as the screen page
+    // does, whether or not the page has been painted since.
+    void SettleFields();
 
     // The field rectangles of the last screen paint, in page coordinates,
     // for the hit test.
