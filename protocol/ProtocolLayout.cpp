@@ -415,3 +415,50 @@ std::string ConsecutiveRowLabel(int nAddress, bool bB)
 {
     return std::to_string(nAddress) + (bB ? "B:" : "A:");
 }
+
+SDescriptionTableLayout ScreenDescriptionTable(const SScreenPageLayout& l, bool bB)
+{
+    const CProtocolUnits u(l.W, l.H);
+    // The configuration codes' heading line is where the sums of the band
+    // lines start; the tables lie whole bands below it.
+    const int yHeading = l.y573 + u.Y(2) + (bB ? 5 : 4) * l.nBand;
+    SDescriptionTableLayout t{};
+    t.yHeading = yHeading;
+    t.yTitle = yHeading + u.Y(13);
+    t.yAddress = t.yTitle + u.Y(10);
+    t.xLeftLabel = l.x9;
+    t.xLeftText = l.x9 + u.X(20);
+    t.xRightLabel = l.x5 + u.X(380) / 2 + u.X(4);
+    t.xRightText = t.xRightLabel + u.X(20);
+    return t;
+}
+
+unsigned ScreenDescriptionWrapWidth(int W)
+{
+    const CProtocolUnits u(W, 1);
+    const int nHalfEdge = u.X(5) + u.X(380) / 2;
+    const int nTextColumn = u.X(5) + u.X(4) + u.X(20);
+    return static_cast<unsigned>(std::max(0, nHalfEdge - nTextColumn));
+}
+
+SDescriptionTableLayout PrintDescriptionTable(const SPrintFrameLayout& l)
+{
+    // The sums are formed in floating point and truncated once.
+    const int d = l.x250 - l.x230;
+    SDescriptionTableLayout t{};
+    t.yHeading = l.y143;
+    t.yTitle = l.y156;
+    t.yAddress = l.y166;
+    t.xLeftLabel = l.x40;
+    t.xLeftText = static_cast<int>(l.x40 + d / 1.5);
+    t.xRightLabel = l.x230;
+    t.xRightText = static_cast<int>(l.x230 + d / 1.5);
+    return t;
+}
+
+int PrintDescriptionRow(int H, int r, int h)
+{
+    const uint64_t nPitched = uint64_t(static_cast<unsigned>(r)) * 10u *
+                              (uint64_t(static_cast<unsigned>(H)) + 10u * uint64_t(static_cast<unsigned>(h)));
+    return static_cast<int>(nPitched / 550u);
+}

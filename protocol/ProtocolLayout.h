@@ -185,6 +185,29 @@ SSlaveGridCell SlaveGridCell(int nGroup, int nRow);
 // The row label of the consecutive-error tables, address 1 to 31.
 std::string ConsecutiveRowLabel(int nAddress, bool bB);
 
+// The two slave description tables: single and A slaves (entries 0 to 31)
+// and B slaves (33 to 63). Each of their 16 rows holds two entries side by
+// side, the left one of group 0 (or 2) and the right one of group 1 (or 3)
+// of the slave grid, each a label and then the description's lines.
+struct SDescriptionTableLayout
+{
+    int yHeading, yTitle, yAddress;
+    int xLeftLabel, xLeftText, xRightLabel, xRightText;
+};
+// On the screen page: the table of single and A slaves four bands below the
+// configuration codes' lines, the B slaves' table five. The rows' tops are
+// those of the slave fields' rectangles.
+SDescriptionTableLayout ScreenDescriptionTable(const SScreenPageLayout& l, bool bB);
+// The width the screen page wraps every description to: from the left text
+// column to the right edge of the left half. It depends on the width alone.
+unsigned ScreenDescriptionWrapWidth(int W);
+// On pages 7 and 8: the text columns two thirds of 20 x units right of the
+// label columns.
+SDescriptionTableLayout PrintDescriptionTable(const SPrintFrameLayout& l);
+// The offset of row r below the first row line on pages 7 and 8, where h is
+// the height of the text font: 10 y units plus 100/550 of a text line.
+int PrintDescriptionRow(int H, int r, int h);
+
 // The string id of the page label of a printed page ("1 of 8"); 0 for any
 // other page.
 unsigned PageLabelStringId(unsigned nPage);

@@ -1,9 +1,12 @@
 #include "protocol/ui/ProtocolRenderer.h"
 
+#include "platform/QtDC.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/TestProtocol.h"
 #include "store/MainFrameData.h"
 
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 
 namespace
@@ -277,9 +280,112 @@ void CProtocolRenderer::DrawScreenSections(pf::DC& dc, const SScreenPageLayout& 
     }
 
     // The slave description fields answer clicks within their rows' upper
-    // 20 device units; the slave descriptions are drawn here, at the rows
-    // these rectangles give, and leave the background white.
+    // 20 device units; the slave descriptions stand at the rows these
+    // rectangles give, and leave the background as they found it.
     RecordSlaveFieldRects(l, m_arcField);
+    DrawDescriptionsScreen(dc, l, false);
+    DrawDescriptionsScreen(dc, l, true);
+}
+
+void CProtocolRenderer::WrapDescriptions(CTestProtocol& protocol, pf::DC& dc, unsigned nWidth)
+{
+    for (std::string& strDescription : protocol.m_astrSlaveDescription)
+        strDescription = WrapTextToWidth(dc, strDescription, nWidth);
+}
+
+void CProtocolRenderer::WrapSlaveDescriptions(CTestProtocol& protocol, pf::DC& dc, int W)
+{
+    const SProtocolFontSpec spec = ScreenFontSpec(4);
+    pf::Font f4(spec.nHeight, spec.nWeight, FontFace());
+    pf::Font* pOld = dc.SelectObject(&f4);
+    WrapDescriptions(protocol, dc, ScreenDescriptionWrapWidth(std::max(W, 1000)));
+    dc.SelectObject(pOld);
+}
+
+void CProtocolRenderer::WrapSlaveDescriptions(CTestProtocol& protocol, int W)
+{
+    // Fonts have pixel heights, so an image measures as the screen does.
+    QImage image(1, 1, QImage::Format_RGB32);
+    QPainter painter(&image);
+    pf::QtDC dc(painter);
+    WrapSlaveDescriptions(protocol, dc, W);
+}
+
+void CProtocolRenderer::DrawDescriptionsScreen(pf::DC& dc, const SScreenPageLayout& l, bool bB)
+{
+    const CTestProtocol& p = m_protocol;
+    const SDescriptionTableLayout t = ScreenDescriptionTable(l, bB);
+    dc.SelectObject(&m_fontF3);
+    Text(dc, t.xLeftLabel, t.yHeading, Caption(p.m_strLabelSlaveDescription));
+    dc.SelectObject(&m_fontF4);
+    pf::Font* pRows = dc.SelectObject(&m_fontF5);
+    Text(dc, t.xLeftLabel, t.yTitle, p.m_strLabelSlave);
+    Text(dc, t.xRightLabel, t.yTitle, p.m_strLabelSlave);
+    Text(dc, t.xLeftLabel, t.yAddress, Caption(p.m_strLabelAddress));
+    Text(dc, t.xRightLabel, t.yAddress, Caption(p.m_strLabelAddress));
+    dc.SelectObject(pRows);
+
+    // The first table wraps all 64 descriptions, the B slaves' too, before
+    // either table draws a line of them.
+    if (!bB)
+        WrapDescriptions(m_protocol, dc, ScreenDescriptionWrapWidth(l.W));
+
+    const int h = dc.GetTextMetrics().tmHeight;
+    const QColor crBack = dc.GetBkColor();
+    const int nGroup = bB ? 2 : 0;
+    for (int r = 0; r < 16; ++r)
+        for (int nSide = 0; nSide < 2; ++nSide)
+        {
+            // Entry 32 is no slave: row 0 of the B table has no left cell.
+            const SSlaveGridCell c = SlaveGridCell(nGroup + nSide, r);
+            if (c.nEntry < 0)
+                continue;
+            const int x = nSide ? t.xRightLabel : t.xLeftLabel;
+            const int xText = nSide ? t.xRightText : t.xLeftText;
+            const int y = m_arcField[static_cast<std::size_t>(c.nEntry)].top;
+            const std::string& strText = p.m_astrSlaveDescription[c.nEntry];
+            Text(dc, x, y, c.strLabel);
+            // Lines are neither clipped nor limited but to the first ten:
+            // a long text runs down over the rows below.
+            for (int j = 0, n = CountTextLines(strText); j < n; ++j)
+                Text(dc, xText, y + j * h, GetTextLine(strText, j));
+        }
+    if (bB)
+        dc.SetBkColor(crBack);
+}
+
+void CProtocolRenderer::DrawDescriptionsPaper(pf::DC& dc, const SPrintFrameLayout& l, bool bB)
+{
+    const CTestProtocol& p = m_protocol;
+    const SDescriptionTableLayout t = PrintDescriptionTable(l);
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+    dc.SelectObject(&m_fontF3);
+    Text(dc, t.xLeftLabel, t.yHeading, Caption(p.m_strLabelSlaveDescription));
+    dc.SelectObject(&m_fontF5);
+    Text(dc, t.xLeftLabel, t.yTitle, p.m_strLabelSlave);
+    Text(dc, t.xRightLabel, t.yTitle, p.m_strLabelSlave);
+    Text(dc, t.xLeftLabel, t.yAddress, Caption(p.m_strLabelAddress));
+    Text(dc, t.xRightLabel, t.yAddress, Caption(p.m_strLabelAddress));
+
+    // Paper draws the lines the screen page stored; it never wraps.
+    const int h = dc.GetTextMetrics().tmHeight;
+    const int nGroup = bB ? 2 : 0;
+    for (int r = 0; r < 16; ++r)
+    {
+        const int y = l.y176 + PrintDescriptionRow(l.H, r, h);
+        for (int nSide = 0; nSide < 2; ++nSide)
+        {
+            const SSlaveGridCell c = SlaveGridCell(nGroup + nSide, r);
+            if (c.nEntry < 0)
+                continue;
+            const std::string& strText = p.m_astrSlaveDescription[c.nEntry];
+            Text(dc, nSide ? t.xRightLabel : t.xLeftLabel, y, c.strLabel);
+            const int xText = nSide ? t.xRightText : t.xLeftText;
+            for (int j = 0, n = CountTextLines(strText); j < n; ++j)
+                Text(dc, xText, y + j * h, GetTextLine(strText, j));
+        }
+    }
+    dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
 }
 
 CProtocolRenderer::SGridTable CProtocolRenderer::StatusTable() const
@@ -668,6 +774,8 @@ void CProtocolRenderer::DrawPageContents(pf::DC& dc, const SPrintFrameLayout& l,
     }
     case 7: // the descriptions of single and A slaves
     case 8: // the descriptions of B slaves
+        DrawDescriptionsPaper(dc, l, nPage == 8);
+        break;
     default:
         break;
     }

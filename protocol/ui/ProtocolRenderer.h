@@ -60,6 +60,15 @@ class CProtocolRenderer
     static std::string WrapTextToWidth(pf::DC& dc, const std::string& strText, unsigned nWidth);
     static std::string StripLineBreaks(const std::string& strText) { return ::StripLineBreaks(strText); }
 
+    // Wraps every slave description (all 64 entries) as the screen page of
+    // width W does, measured with the screen's F4, and stores the texts back
+    // into protocol. A text that holds a line break already stays as it is,
+    // so wrapping twice changes nothing. The first form measures on dc, the
+    // second on an image of its own, for when no screen page is painted.
+    // Neither touches the protocol's saved flag.
+    static void WrapSlaveDescriptions(CTestProtocol& protocol, pf::DC& dc, int W);
+    static void WrapSlaveDescriptions(CTestProtocol& protocol, int W);
+
     // The face the protocol fonts are made with, by the current language.
     static std::string FontFace();
 
@@ -115,6 +124,11 @@ class CProtocolRenderer
         pf::Font* pRowFont;
     };
     void DrawConsecutive(pf::DC& dc, const SConsecutivePlace& at, bool bB, bool bScreen);
+    // The slave descriptions of single and A slaves, or of B slaves.
+    void DrawDescriptionsScreen(pf::DC& dc, const SScreenPageLayout& l, bool bB);
+    void DrawDescriptionsPaper(pf::DC& dc, const SPrintFrameLayout& l, bool bB);
+    // The wrap with the font dc has selected.
+    static void WrapDescriptions(CTestProtocol& protocol, pf::DC& dc, unsigned nWidth);
 
     // Draws a text (nothing for an empty one).
     static void Text(pf::DC& dc, int x, int y, const std::string& strText);

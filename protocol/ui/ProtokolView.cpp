@@ -81,7 +81,13 @@ void CProtokolView::DrawProtocol(pf::DC& dc, bool bPrinting, int W, int H, unsig
     m_renderer.DrawProtocol(dc, bPrinting, W, H, nPage);
 }
 
-void CProtokolView::SettleFields() {}
+void CProtokolView::SettleFields()
+{
+    // Last: the slave descriptions wrapped as the screen page at the view's
+    // width wraps them, so what is saved, printed or exported never waits
+    // for the next paint.
+    CProtocolRenderer::WrapSlaveDescriptions(m_data.m_TestProtocol, ClientSize().width());
+}
 
 bool CProtokolView::OnQueryClose()
 {

@@ -233,12 +233,14 @@ TEST_F(ProtocolPages, EmptyFieldsStandOnGreyAndTheSignatureAlwaysOnWhite)
     ASSERT_NE(signature, nullptr);
     EXPECT_EQ(signature->args, (std::vector<int>{488, 5117}));
     EXPECT_EQ(signature->bkColor, QColor(Qt::white)) << "after a grey name, the signature is on white";
-    // The text drawn after the header values is on the colour of its field.
+    // The text drawn after the header values is on the colour of its field;
+    // before them the slave descriptions set back the white they found.
     const auto backs = dc.Find("SetBkColor");
-    ASSERT_EQ(backs.size(), 6u) << "facility, description, place, company, name, signature";
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(backs.size(), 7u) << "descriptions, facility, description, place, company, name, signature";
+    EXPECT_EQ(backs[0].args[0], kWhite);
+    for (int i = 1; i < 6; ++i)
         EXPECT_EQ(backs[static_cast<std::size_t>(i)].args[0], kGrey) << i;
-    EXPECT_EQ(backs[5].args[0], kWhite);
+    EXPECT_EQ(backs[6].args[0], kWhite);
 }
 
 TEST_F(ProtocolPages, PrintedPageOneAt600DpiHasTheFrameHeaderResultsAndSignature)
