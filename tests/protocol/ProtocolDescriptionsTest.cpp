@@ -5,17 +5,28 @@
 // painted since a description changed.
 #include "FullProtocol.h"
 #include "base/StringTable.h"
+#include "platform/PrintJob.h"
+#include "platform/Printing.h"
 #include "platform/QtDC.h"
 #include "platform/RecordingDC.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolLayout.h"
+#include "protocol/ProtocolStrings.h"
 #include "protocol/ui/ProtocolRenderer.h"
+#include "protocol/ui/ProtokolView.h"
 #include "store/MainFrameData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -417,5 +428,168 @@ TEST_F(ProtocolDescriptions, WrappedTextsStayAndOnlyUnbrokenOnesFollowANarrowerW
         CProtocolRenderer::WrapSlaveDescriptions(settled, W);
         for (int n = 0; n < 64; ++n)
             EXPECT_EQ(settled.m_astrSlaveDescription[n], painted.m_astrSlaveDescription[n]) << W << " " << n;
+    }
+}
+
+namespace
+{
+// Descriptions as a commissioning engineer types them: short ones, long ones
+// the screen page wraps, some on several lines, a few left empty.
+void FillRealisticDescriptions(CTestProtocol& p, bool bJapanese)
+{
+    const char* const english[] = {
+        "Light curtain, palletiser entry",
+        "Inductive proximity switch at the turntable, position 90 degrees",
+        "Valve island\r\n8 valves, 2 spare",
+        "",
+        "E-stop operator panel",
+        "Photoelectric sensor pallet stopper, checked after refit",
+        "Door switch 3",
+        "Pressure switch\r\ncompressed air\r\nmain supply",
+    };
+    const char* const japanese[] = {
+        "パレタイザ入口のライトカーテン",
+        "ターンテーブルの近接スイッチ、九十度の位置、時計回りに回転",
+        "バルブアイランド\r\n8 弁、予備 2",
+        "",
+        "操作盤の非常停止",
+        "パレットストッパーの光電センサ、改修後に点検",
+        "扉スイッチ 3",
+        "圧力スイッチ\r\n圧縮空気\r\n主供給",
+    };
+    for (int n = 0; n < 64; ++n)
+        p.m_astrSlaveDescription[n] = n == 32 ? "" : (bJapanese ? japanese : english)[n % 8];
+}
+
+std::map<unsigned, std::string> JapaneseStrings()
+{
+    return {
+        {IDS_LANGUAGE_CODE, "jp"},
+        {40071, "コルヴァネ"},
+        {191, "試験記録"},
+        {189, "設備"},
+        {190, "設備の説明"},
+        {192, "測定開始"},
+        {193, "測定終了"},
+        {40304, "測定時間"},
+        {194, "日付"},
+        {195, "時刻"},
+        {197, "場所"},
+        {198, "氏名"},
+        {199, "会社"},
+        {40078, "署名"},
+        {40203, "1/8"},
+        {40204, "2/8"},
+        {40205, "3/8"},
+        {40209, "4/8"},
+        {40210, "5/8"},
+        {40225, "6/8"},
+        {40226, "7/8"},
+        {40227, "8/8"},
+        {IDS_OVERVIEW, "概要"},
+        {IDS_STATUS, "状態"},
+        {IDS_CONFIGURATION, "構成"},
+        {IDS_ADVANCED_STATISTIC, "詳細統計"},
+        {IDS_MASTER_TELEGRAMS, "電文数"},
+        {IDS_MISSING, "欠落"},
+        {IDS_CONSECUTIVE_ERRORS, "連続エラー"},
+        {IDS_SLAVE_PREFIX, "スレーブ"},
+        {IDS_ADDRESS, "アドレス"},
+        {IDS_SLAVE_DESCRIPTION, "スレーブの説明"},
+    };
+}
+
+QString Pdftoppm()
+{
+    return QStandardPaths::findExecutable("pdftoppm");
+}
+
+// The share of pixels whose grey levels differ by more than a quarter.
+double Difference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 1.0;
+    long nDiffer = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            nDiffer += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
+    return double(nDiffer) / (double(a.width()) * a.height());
+}
+} // namespace
+
+// For the reviewer: a realistic protocol printed whole, in English and in
+// Japanese, its pages rendered as pictures into the test output.
+TEST_F(ProtocolDescriptions, AFullProtocolPrintsEightPagesWithItsDescriptions)
+{
+    pf::AppPrinter().setPageSize(QPageSize(QPageSize::A4));
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    for (bool bJapanese : {false, true})
+    {
+        SCOPED_TRACE(bJapanese ? "Japanese" : "English");
+        if (bJapanese)
+        {
+            QFile f(KORVANE_SOURCE_DIR "/res/strings.txt");
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            auto table = ParseStringTable(f.readAll().toStdString());
+            for (const auto& [nId, text] : JapaneseStrings())
+                table[nId] = text;
+            SetStringTable(table);
+            Protocol().LoadLabelTexts();
+        }
+        FillFullProtocol(Protocol());
+        FillRealisticDescriptions(Protocol(), bJapanese);
+        if (bJapanese)
+        {
+            SStatisticRecord& r = Protocol().m_Record;
+            SetRecordText(r.Facility, "第3ライン 搬送装置");
+            SetRecordText(r.Description, "東棟、電源は一つ\r\n改修後に点検");
+            SetRecordText(r.Place, "横浜");
+            SetRecordText(r.Company, "港湾オートメーション株式会社");
+            SetRecordText(r.Name, "山田 太郎");
+        }
+
+        IProtocolHost host;
+        CProtokolView view(*m_pData, host);
+        view.resize(1000, 700);
+        const QString strName = bJapanese ? "protocol_full_jp" : "protocol_full";
+        const QString strPdf = QStringLiteral(KORVANE_TEST_OUTPUT "/") + strName + ".pdf";
+        ASSERT_TRUE(pf::PrintViewToPdf(view, strPdf.toStdString()));
+        // Printing wrapped the long descriptions first, without a paint.
+        EXPECT_NE(Protocol().m_astrSlaveDescription[1].find("\r\n"), std::string::npos);
+
+        if (Pdftoppm().isEmpty())
+            GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the PDF's pages were not rendered";
+        QProcess render;
+        render.start(Pdftoppm(),
+                     {"-r", "50", "-png", strPdf, QStringLiteral(KORVANE_TEST_OUTPUT "/") + strName});
+        ASSERT_TRUE(render.waitForFinished(30000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const QStringList pngs =
+            QDir(KORVANE_TEST_OUTPUT).entryList({strName + "-*.png"}, QDir::Files, QDir::Name);
+        EXPECT_EQ(pngs.size(), 8);
+
+        // Pages 7 and 8 against the pictures that were reviewed.
+        if (bJapanese)
+            continue;
+        QTemporaryDir dir;
+        QProcess small;
+        small.start(Pdftoppm(), {"-r", "40", "-f", "7", "-l", "8", "-png", strPdf, dir.filePath("page")});
+        ASSERT_TRUE(small.waitForFinished(30000));
+        const QStringList pages = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
+        ASSERT_EQ(pages.size(), 2);
+        const QImage reviewed7(KORVANE_TEST_DATA "/protocol_pages/full-7.png");
+        const QImage reviewed8(KORVANE_TEST_DATA "/protocol_pages/full-8.png");
+        const QImage page7(dir.filePath(pages[0]));
+        const QImage page8(dir.filePath(pages[1]));
+        // The pages differ from each other only in their labels' letters
+        // and row 0 of the B table: the limit lies below that.
+        const double d7 = Difference(page7, reviewed7);
+        const double d8 = Difference(page8, reviewed8);
+        const double dOther = Difference(page7, reviewed8);
+        std::cout << "pages 7 and 8 differ from the reviewed pictures in " << d7 * 100 << " % and "
+                  << d8 * 100 << " % of their pixels, page 7 from page 8 in " << dOther * 100 << " %\n";
+        EXPECT_LT(d7, 0.0002);
+        EXPECT_LT(d8, 0.0002);
+        EXPECT_GT(dOther, 0.0004) << "the comparison sees the A and B labels";
     }
 }

@@ -256,7 +256,8 @@ TEST_F(ProtocolTables, ConsecutiveErrorsHaveThirtyOneRowsPerTableOnScreenAndOnPa
                         {"No Slave", 98, yB + 7 * 15, false, F4},
                         {"31B:", 18, yB + 450, false, F4},
                     });
-    EXPECT_EQ(Count(m_screen, "0 :"), 4) << "address 0 only in the three grids and the first description table";
+    EXPECT_EQ(Count(m_screen, "0 :"), 4)
+        << "address 0 only in the three grids and the first description table";
     for (int x : {210, 322, 434, 546, 658})
         EXPECT_TRUE(At(m_screen, x, yB + 7 * 15).empty()) << "no counts for a slave never present";
 
