@@ -171,8 +171,6 @@ bool CMainFrameHosts::ReadIdentity(SDeviceIdentity& identity)
 
 void CMainFrameHosts::SettleProtocolFields()
 {
-    // The view class has no meta-object of its own, so a typed child search
-    // would answer with any widget of the frame: ask the frame for its view.
     if (pf::MdiChildFrame* pFrame = m_frame.m_pProtocolFrame)
         if (auto* pView = dynamic_cast<CProtokolView*>(pFrame->GetActiveView()))
         {
