@@ -2,8 +2,9 @@
 // Where the test protocol's pages put things, without any window: the page
 // units, the positions of the long screen page and of the printed pages'
 // common frame, the two pictures' rectangles, the rectangles of the editable
-// fields, the five protocol fonts and how a printer font is fitted to its
-// page, the page labels, and the wrapping of a text to a width.
+// fields, the slave description tables, the five protocol fonts and how a
+// printer font is fitted to its page, the page labels, and the wrapping of a
+// text to a width.
 //
 // Every position is a sum of separately truncated terms of the page's width
 // W and height H in device units: xk = trunc(W * k / 500) and

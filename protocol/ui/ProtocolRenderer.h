@@ -3,7 +3,8 @@
 // a drawing context, page 0 the long screen page with every section, pages 1
 // to 8 the printed pages with their common frame. It reads the test-protocol
 // object and, on the screen page, records the rectangles of the editable
-// fields for the view's hit test; it needs no window, so tests draw with the
+// fields for the view's hit test and stores the slave descriptions back
+// wrapped to their column; it needs no window, so tests draw with the
 // recording context.
 //
 // Screen and paper share the renderer but not the layout: every page
