@@ -457,8 +457,9 @@ void FillRealisticDescriptions(CTestProtocol& p, bool bJapanese)
         "扉スイッチ 3",
         "圧力スイッチ\r\n圧縮空気\r\n主供給",
     };
+    const char* const* texts = bJapanese ? japanese : english;
     for (int n = 0; n < 64; ++n)
-        p.m_astrSlaveDescription[n] = n == 32 ? "" : (bJapanese ? japanese : english)[n % 8];
+        p.m_astrSlaveDescription[n] = n == 32 ? std::string() : std::string(texts[n % 8]);
 }
 
 std::map<unsigned, std::string> JapaneseStrings()
