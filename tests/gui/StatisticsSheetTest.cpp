@@ -503,6 +503,45 @@ TEST_F(StatisticsSheetWindow, ConsecutiveErrorsPageShowsTheDetectedSlavesAndThei
               (std::vector<std::string>{"Overview", "Overview   Hold Time: 5 s", "Consecutive Errors"}));
 }
 
+TEST_F(StatisticsSheetWindow, TheOfflineConsecutiveErrorsPageShowsTheStoredRunsWithoutClear)
+{
+    // Stored statistics of an extended analyser: slave 5 present, slave 6
+    // detected once with runs of two.
+    SetRecordText(f->m_StatisticRecord.HardwareVersion, "2.20");
+    f->m_nDatapresentOnce = 0x60u;
+    f->m_nDatapresentDisp = 0x20u;
+    f->m_anInheritedError2x[6] = 4;
+    f->m_anOldMReq[6] = 900;
+    f->m_bOfflineStatistics = 1;
+    f->m_TestProtocol.m_bStatisticsSaved = 1;
+    analyser.clearLog();
+    EXPECT_SHEET(RunSheet(
+        [&] { f->OnOfflineStatistics(); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            CStatKonsekutivError& p = s->ConsecutivePage();
+            return {
+                {"the window", [] { return true; }, [s] { s->SetActivePage(s->GetPageCount() - 1); }},
+                {"the stored slaves", [&] { return p.SlaveButton(6) && p.SlaveButton(6)->IsVisible(); },
+                 [&, s]
+                 {
+                     EXPECT_EQ(s->GetTabControl()->tabText(s->GetPageCount() - 1).toStdString(),
+                               "Consecutive Errors");
+                     EXPECT_FALSE(p.ClearButton()->isEnabled());
+                     EXPECT_TRUE(p.SlaveButton(5)->Present());
+                     EXPECT_FALSE(p.SlaveButton(6)->Present());
+                     const std::string strTip = p.ToolTips().GetToolText(p.SlaveButton(6));
+                     EXPECT_NE(strTip.find(" 2x:   4\n"), std::string::npos) << strTip;
+                     EXPECT_NE(strTip.find("Master.Tel. : 900\n"), std::string::npos) << strTip;
+                     EXPECT_TRUE(strTip.ends_with("Missing : 8")) << strTip;
+                     Shot(s, "statistics_offline_consecutive");
+                     Button(s, pf::IDCANCEL)->click();
+                 }},
+            };
+        }));
+    EXPECT_EQ(analyser.requestCount(), 0u) << "no word to the analyser";
+}
+
 TEST_F(StatisticsSheetWindow, AnEndedAcquisitionClosesFromTheFirstPageAndRestartsWhenItIsShownAgain)
 {
     StartBus("2.20");
