@@ -6,7 +6,8 @@
 
 namespace
 {
-constexpr unsigned kLegendStrings[7] = {40058, 40059, 40060, 40061, 40062, 40063, 32827};
+constexpr unsigned kLegendStrings[7] = {IDS_LEGEND_SLAVE_EXISTS, IDS_LEGEND_1X, IDS_LEGEND_2X, IDS_LEGEND_3X,
+                                        IDS_LEGEND_4X,           IDS_LEGEND_5X, IDS_LEGEND_6X};
 
 SGridRect Rect(int left, int top, int right, int bottom)
 {

@@ -50,6 +50,15 @@ struct SConsecutiveLayout
 // ClearButtonWide); else "&Clear All".
 SConsecutiveLayout ConsecutiveLayout(int nWidth, int nHeight, bool bWideClear);
 
+// The legend's labels, 'A' to 'G'.
+constexpr unsigned IDS_LEGEND_SLAVE_EXISTS = 40058;
+constexpr unsigned IDS_LEGEND_1X = 40059;
+constexpr unsigned IDS_LEGEND_2X = 40060;
+constexpr unsigned IDS_LEGEND_3X = 40061;
+constexpr unsigned IDS_LEGEND_4X = 40062;
+constexpr unsigned IDS_LEGEND_5X = 40063;
+constexpr unsigned IDS_LEGEND_6X = 32827;
+
 // The label string of legend bar nBar (0 'A' to 6 'G').
 unsigned ConsecutiveLegendStringId(unsigned nBar);
 
