@@ -429,4 +429,9 @@ TEST_F(ProtocolEdit, ScreenshotWithAnOpenEditor)
     QDir().mkpath(KORVANE_TEST_OUTPUT);
     View().grab().save(KORVANE_TEST_OUTPUT "/protocol_editing.png");
     EXPECT_NE(View().Editor().GetWindowText().find("\r\n"), std::string::npos);
+
+    // A one-line editor over a slave's field, its text selected.
+    ClickPage(FieldPoint(PROTOCOL_FIELD_SLAVE + 20));
+    ASSERT_NE(EditorWindow(), nullptr);
+    View().grab().save(KORVANE_TEST_OUTPUT "/protocol_editing_slave.png");
 }

@@ -329,6 +329,18 @@ TEST_F(ProtocolWindow, AnOpenEditIsStoredBeforeSaveAndBeforeTheWindowCloses)
     ReadBack(Path("open.ptx"));
     EXPECT_EQ(p.m_astrSlaveDescription[50], "Typed into slave 18B");
 
+    // The text export with the company's editor open.
+    pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    ClickField(*pView, PROTOCOL_FIELD_COMPANY);
+    Type(*pView, "Typed before export");
+    pf::FileDialogScript::Begin({Path("open.txt")});
+    Trigger(ID_TESTPROTOCOL_EXPORT);
+    QFile exported(QString::fromStdString(Path("open.txt")));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().contains("Typed before export"));
+    EXPECT_EQ(GetRecordText(p.m_Record.Company), "Typed before export");
+
     // Closing the window with an edit open: the question comes, No closes,
     // and what was typed stays in the protocol.
     pView = OpenPainted();
