@@ -172,8 +172,6 @@ bool CMainFrameHosts::ReadIdentity(SDeviceIdentity& identity)
 void CMainFrameHosts::SettleProtocolFields()
 {
     if (pf::MdiChildFrame* pFrame = m_frame.m_pProtocolFrame)
-        // The frame's own view: the view has no meta-object of its own, so a
-        // search by type would take any widget of the frame.
         if (auto* pView = dynamic_cast<CProtokolView*>(pFrame->GetActiveView()))
             pView->SettleFields();
 }
