@@ -354,3 +354,27 @@ TEST_F(ProtocolWindow, AnOpenEditIsStoredBeforeSaveAndBeforeTheWindowCloses)
     EXPECT_EQ(m_pFrame->m_pProtocolFrame, nullptr);
     EXPECT_EQ(GetRecordText(p.m_Record.Name), "Closed while typing");
 }
+
+TEST_F(ProtocolWindow, AnOpenEditNeverLandsInAProtocolFileOpenedMeanwhile)
+{
+    const std::string strOther = Path("other.ptx");
+    SetRecordText(m_pFrame->m_TestProtocol.m_Record.Facility, "From the other file");
+    ASSERT_TRUE(m_pFrame->m_TestProtocol.SaveTestProtocol(strOther));
+    FillFullProtocol(m_pFrame->m_TestProtocol);
+
+    CProtokolView* pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    ClickField(*pView, PROTOCOL_FIELD_FACILITY);
+    Type(*pView, "Typed, then discarded");
+    // No: the other file is opened, and what was typed goes with the
+    // protocol it was typed into.
+    pf::MessageBoxScript::Begin({pf::IDNO});
+    ASSERT_TRUE(m_pFrame->LoadProtocolFile(strOther));
+    Settle();
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    pView = View();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_FALSE(pView->Editor().HasWindow());
+    ClickPage(*pView, QPoint(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right + 20, 5));
+    EXPECT_EQ(GetRecordText(m_pFrame->m_TestProtocol.m_Record.Facility), "From the other file");
+}
