@@ -11,6 +11,7 @@
 #include "statistics/StatisticsAcquisition.h"
 #include "statistics/StatisticsSheetModel.h"
 #include "statistics/ui/StatData.h"
+#include "statistics/ui/StatKonsekutivError.h"
 #include "statistics/ui/StatOver.h"
 #include "statistics/ui/StatOverExt.h"
 
@@ -47,6 +48,7 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatOverExt& OverviewExtPage() { return m_pageOverviewExt; }
     CStatOver& OverviewPage() { return m_pageOverview; }
     CStatData& DataPage() { return m_pageData; }
+    CStatKonsekutivError& ConsecutivePage() { return m_pageConsecutive; }
     QLabel* MessageLine() const { return m_pMessage; }
     QLabel* HoldIcon() const { return m_pHoldIcon; }
     QWidget* HoldTip() const { return m_pHoldTip; }
@@ -76,6 +78,7 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatOverExt m_pageOverviewExt;
     CStatOver m_pageOverview;
     CStatData m_pageData;
+    CStatKonsekutivError m_pageConsecutive;
     std::string m_strFileName;
     QIcon m_iconHold;
     QIcon m_iconRun;
