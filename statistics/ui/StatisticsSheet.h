@@ -10,6 +10,8 @@
 #include "platform/ToolTips.h"
 #include "statistics/StatisticsAcquisition.h"
 #include "statistics/StatisticsSheetModel.h"
+#include "statistics/ui/StatAdvPage.h"
+#include "statistics/ui/StatConf.h"
 #include "statistics/ui/StatData.h"
 #include "statistics/ui/StatOver.h"
 #include "statistics/ui/StatOverExt.h"
@@ -47,6 +49,8 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatOverExt& OverviewExtPage() { return m_pageOverviewExt; }
     CStatOver& OverviewPage() { return m_pageOverview; }
     CStatData& DataPage() { return m_pageData; }
+    CStatConf& ConfPage() { return m_pageConf; }
+    CStatAdvPage& AdvPage() { return m_pageAdv; }
     QLabel* MessageLine() const { return m_pMessage; }
     QLabel* HoldIcon() const { return m_pHoldIcon; }
     QWidget* HoldTip() const { return m_pHoldTip; }
@@ -76,6 +80,8 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatOverExt m_pageOverviewExt;
     CStatOver m_pageOverview;
     CStatData m_pageData;
+    CStatConf m_pageConf;
+    CStatAdvPage m_pageAdv;
     std::string m_strFileName;
     QIcon m_iconHold;
     QIcon m_iconRun;
