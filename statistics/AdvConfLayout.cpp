@@ -64,11 +64,14 @@ SAdvancedLayout AdvancedLayoutAt(int nWidth, int h, bool bWideClear)
     l.snok = Rect(x0 + 402 * u, nLow, x0 + 469 * u, nLow + v15);
     l.timeLabel = Rect(x0 + 365 * u + 100, nLow, x0 + 365 * u + 200, nLow + v15);
     const int nTimeLeft = x0 + 402 * u + 215;
-    l.time = Rect(nTimeLeft, nLow, nTimeLeft + 15 + 47 * u, nLow + v15);
+    // The two values of the right-hand column are twice as wide as the
+    // units give them: the measuring time would be cut at the page's font.
+    const int nValueWidth = 2 * (15 + 47 * u);
+    l.time = Rect(nTimeLeft, nLow, nTimeLeft + nValueWidth, nLow + v15);
     const int nCycleLabelLeft = x0 + 100 * u + 100;
     l.cycleLabel = Rect(nCycleLabelLeft, nYB, nCycleLabelLeft + 100 + 265 * u, nYB + v15);
     const int nCycleLeft = l.cycleLabel.right + 15 + 37 * u;
-    l.cycle = Rect(nCycleLeft, nYB, nCycleLeft + 15 + 47 * u, nYB + v15);
+    l.cycle = Rect(nCycleLeft, nYB, nCycleLeft + nValueWidth, nYB + v15);
     const int nUasiLabelLeft = 79 - (20 * u + x0);
     l.uasiLabel = Rect(nUasiLabelLeft, nYB, nUasiLabelLeft + 79 + 265 * u, nYB + v15);
     const int nUasiLeft = l.uasiLabel.right + 37 * u;
@@ -105,7 +108,8 @@ SConfigLayout ConfigLayoutAt(int nWidth, int h, bool bWideClear)
     l.groupB = Rect(U(283), V(20), U(550), nGroupBottom);
     // Two columns in each group box, inside a margin of 8 units.
     const int nColumnWidth = (l.groupA.Width() - 2 * U(8)) / 2;
-    const int a = l.a = nColumnWidth / 19;
+    // The fields take a column less 8 units, which part it from the next.
+    const int a = l.a = (nColumnWidth - U(8)) / 19;
     int x[4];
     for (int k = 0; k < 4; ++k)
         x[k] = (k < 2 ? l.groupA.left : l.groupB.left) + U(8) + (k % 2) * nColumnWidth;

@@ -78,6 +78,11 @@ void AdvanceMeasuringTime(CStatisticsStore& d, bool bOffline, int32_t nNow)
 {
     if (bOffline || d.m_bStatisticsHold)
         return;
+    // The first window after start-up takes its run's start before the
+    // first status answer stamps the measurement's start; without this the
+    // whole first run would measure 0.
+    if (d.m_nRunStartTime == 0 && d.m_nStartTime >= 1)
+        d.m_nRunStartTime = d.m_nStartTime;
     d.m_nMeasuringTime = d.m_nRunStartTime >= 1 && d.m_nRunStartTime < nNow ? nNow - d.m_nRunStartTime : 0;
 }
 

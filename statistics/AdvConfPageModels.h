@@ -42,7 +42,8 @@ struct SAdvancedPageView
 // never detected, else the text stays.
 void RenewAdvancedRecordTexts(CStatisticsStore& d);
 // Online and not on hold the measuring time runs: now less the run's start,
-// 0 when the run has not started before now.
+// 0 when the run has not started before now. A run whose start was not yet
+// taken when the measurement started is timed from the measurement's start.
 void AdvanceMeasuringTime(CStatisticsStore& d, bool bOffline, int32_t nNow);
 // The fields from the display copies and the measuring time.
 SAdvancedPageView AdvancedPageView(const CMainFrameData& d, bool bOffline);

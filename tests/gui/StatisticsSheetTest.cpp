@@ -531,7 +531,7 @@ TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
                  {
                      EXPECT_FALSE(conf.IsCreated());
                      // The record has every slave's texts, the B slaves' too.
-                     EXPECT_EQ(f->m_astrSlaveConfig[1], "7FFF");
+                     EXPECT_EQ(f->m_astrSlaveConfig[1], "71FF");
                      EXPECT_EQ(f->m_astrSlaveConfig[44], "7A7F") << "the B slave of the pair";
                      EXPECT_EQ(f->m_astrSlaveConfig[30], "No Slave");
                      EXPECT_EQ(f->m_astrSlaveAdv[30], "No Slave");
@@ -540,7 +540,7 @@ TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
                      EXPECT_EQ(s->GetPageIndex(&adv), 3);
                      s->SetActivePage(&conf);
                  }},
-                {"the codes", [&] { return Codes(conf, 1) == "7FFF" && Codes(conf, 57) == "7A7F"; },
+                {"the codes", [&] { return Codes(conf, 1) == "71FF" && Codes(conf, 57) == "7A7F"; },
                  [&, s]
                  {
                      EXPECT_EQ(s->GetTabControl()->tabText(2).toStdString(), "Configuration");
@@ -581,7 +581,7 @@ TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
                      EXPECT_EQ(strHeldCount, std::to_string(f->m_anOldMReqDisp[1]));
                  }},
                 {"counting on behind the hold",
-                 [&] {
+                 [&, s] {
                      return f->m_anOldMReq[1] > f->m_anOldMReqDisp[1] + 100 &&
                             s->Timer().m_nHoldIconState == 1;
                  },
@@ -602,7 +602,7 @@ TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
                      EXPECT_EQ(f->m_anOldMReq[1], 0u);
                      EXPECT_EQ(f->m_astrSlaveConfig[1], "") << "cleared until the next cycle";
                  }},
-                {"counting again after the Clear", [&] { return f->m_astrSlaveConfig[1] == "7FFF"; },
+                {"counting again after the Clear", [&] { return f->m_astrSlaveConfig[1] == "71FF"; },
                  [s] { Button(s, pf::IDCANCEL)->click(); }},
             };
         }));

@@ -251,20 +251,23 @@ TEST_F(AdvConfPages, MeasuringTimeRunsOnlineAndStandsOnHoldAndOffline)
     {
         const char* what;
         bool bOffline, bHold;
-        int32_t nRunStart;
+        int32_t nRunStart, nStart;
         int32_t nExpected;
     } cases[] = {
-        {"running", false, false, nNow - 65, 65},
-        {"no run started", false, false, 0, 0},
-        {"started in the future", false, false, nNow + 5, 0},
-        {"started now", false, false, nNow, 0},
-        {"on hold", false, true, nNow - 65, 42},
-        {"offline", true, false, nNow - 65, 42},
+        {"running", false, false, nNow - 65, nNow - 80, 65},
+        {"no measurement started", false, false, 0, 0, 0},
+        // The first window after start-up: its books came before the start.
+        {"run start not taken", false, false, 0, nNow - 30, 30},
+        {"started in the future", false, false, nNow + 5, nNow - 80, 0},
+        {"started now", false, false, nNow, nNow, 0},
+        {"on hold", false, true, nNow - 65, nNow - 80, 42},
+        {"offline", true, false, nNow - 65, nNow - 80, 42},
     };
     for (const Case& c : cases)
     {
         d->m_nMeasuringTime = 42;
         d->m_nRunStartTime = c.nRunStart;
+        d->m_nStartTime = c.nStart;
         d->m_bStatisticsHold = c.bHold ? 1 : 0;
         AdvanceMeasuringTime(*d, c.bOffline, nNow);
         EXPECT_EQ(d->m_nMeasuringTime, c.nExpected) << c.what;
@@ -325,6 +328,7 @@ TEST_F(AdvConfPages, AdvancedLayoutByTheGridUnits)
     // The cycle time and the measuring time share their column, the voltage
     // and the telegrams without a master call theirs.
     EXPECT_EQ(l.cycle.left, l.time.left);
+    EXPECT_EQ(l.cycle.right, l.time.right);
     EXPECT_EQ(l.clear, (SGridRect{14, l.nYB, 90, l.nYB + m.V(20) + m.V(5)}));
     EXPECT_EQ(l.hold, (SGridRect{100, l.nYB, 170, l.clear.bottom}));
     EXPECT_EQ(l.snok.top, l.nYB + 35);
