@@ -41,7 +41,7 @@ void FillCommandWindows(SCommandWindows& windows)
     // Each subsystem's window goes in here as it is built.
     windows.RunStatisticsSheet = [](CMainFrameData& data, QWidget* pParent, const SStatisticsSheetRun& run)
     {
-        CStatisticsSheet sheet(data, run.bOffline, pParent);
+        CStatisticsSheet sheet(data, run.bOffline, pParent, run.clock);
         if (run.bTimedRun)
             sheet.SetTimedRun(run.nRunSeconds);
         if (run.bOffline)
@@ -63,7 +63,8 @@ void FillCommandWindows(SCommandWindows& windows)
         sheet.DoModal();
         data.m_pIoDataSheet = nullptr;
     };
-    windows.RunTestAssistant = [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
+    windows.RunTestAssistant =
+        [](CMainFrameData& data, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)
     {
         CStatisticWizard wizard(data, pParent);
         wizard.SetWizardMode();

@@ -7,6 +7,8 @@
 // never look the store up themselves; an empty entry keeps the command's
 // menu item disabled, and a command reached otherwise (the main timer's
 // dispatch) does its checks and prompts and then nothing.
+#include "statistics/StatisticsClock.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +21,7 @@ struct SStatisticsSheetRun
     bool bOffline = false;    // caption 40024, stored statistics, no analyser
     bool bTimedRun = false;   // a run of the test assistant
     uint32_t nRunSeconds = 0; // its length
+    SStatisticsClock clock;   // the sheet's clocks; empty: the system's
 };
 
 struct SCommandWindows
@@ -34,7 +37,8 @@ struct SCommandWindows
     std::function<void(CMainFrameData&, QWidget* pParent)> RunTraceDialog;
     // The test assistant's wizard (caption 40026); true when it ended with
     // Finish, with the hours and minutes chosen.
-    std::function<bool(CMainFrameData&, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)> RunTestAssistant;
+    std::function<bool(CMainFrameData&, QWidget* pParent, uint32_t& nHours, uint32_t& nMinutes)>
+        RunTestAssistant;
     std::function<void(CMainFrameData&, QWidget* pParent)> RunTraceTriggerSheet;    // caption 40001
     std::function<void(CMainFrameData&, QWidget* pParent)> RunTraceViewFilterSheet; // 40002
     std::function<void(CMainFrameData&, QWidget* pParent)> RunTriggerOutputSheet;   // 40003

@@ -3,9 +3,10 @@
 // it derives from; this class adds the window: toolbar, status bar, the main
 // timer and the commands it handles itself.
 #include "app/DeviceSearchDlg.h"
-#include "store/MainFrameData.h"
 #include "app/MainStatusBar.h"
 #include "platform/MdiFrame.h"
+#include "statistics/StatisticsClock.h"
+#include "store/MainFrameData.h"
 
 #include <QFont>
 #include <functional>
@@ -105,6 +106,9 @@ class CMainFrame : public pf::MdiFrame, public CMainFrameData
 
     // The timed run of the running statistics sheet, for the status bar.
     bool StatisticsSheetTimedRun() const { return m_pStatisticsSheet != nullptr && m_bSheetTimedRun; }
+    // The clocks the statistics sheets run on; empty: the system's. Tests
+    // put a clock of their own here to run a timed measurement quickly.
+    SStatisticsClock m_StatisticsClock;
 
     // The device search dialog of the start-up connect.
     CDeviceSearchDlg m_dlgSearch{nullptr, this};
@@ -112,7 +116,7 @@ class CMainFrame : public pf::MdiFrame, public CMainFrameData
     pf::ToolBar m_wndToolBar;
     QFont m_fontStatus;
 
-protected:
+  protected:
     // The driver's boxes and sources, and the file commands.
     void WireLinkAndFiles();
     // The port error texts for the driver's boxes, from the string table.

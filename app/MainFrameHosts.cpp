@@ -172,6 +172,6 @@ bool CMainFrameHosts::ReadIdentity(SDeviceIdentity& identity)
 void CMainFrameHosts::SettleProtocolFields()
 {
     if (pf::MdiChildFrame* pFrame = m_frame.m_pProtocolFrame)
-        if (auto* pView = pFrame->findChild<CProtokolView*>())
+        if (auto* pView = dynamic_cast<CProtokolView*>(pFrame->GetActiveView()))
             pView->SettleFields();
 }

@@ -46,6 +46,7 @@ int CMainFrame::OpenStatisticsSheet(bool bTimedRun, uint32_t nSeconds)
         SStatisticsSheetRun run;
         run.bTimedRun = bTimedRun;
         run.nRunSeconds = nSeconds;
+        run.clock = m_StatisticsClock;
         m_bSheetTimedRun = bTimedRun;
         m_nSheetRunSeconds = nSeconds;
         nResult = fnRun(*this, this, run);
@@ -139,6 +140,10 @@ void CMainFrame::OnTestAssistant()
         return;
     m_nTestHours = nHours;
     m_nTestMinutes = nMinutes;
+    // The run clears the statistics at its start: unsaved ones are offered
+    // for saving first, and Cancel leaves them as they are.
+    if (!AskSaveStatistics())
+        return;
     const uint32_t nDuration = nHours * 3600 + nMinutes * 60;
     m_bStatisticsHold = 0;
     CheckFirmwareLevel();

@@ -4,6 +4,7 @@
 // slaves on the left, B slaves on the right, and the output data mode in
 // use below it (output bits are shown inverted in the process-image mode).
 #include "platform/PropertySheet.h"
+#include "statistics/StatisticsSheetModel.h" // IDT_PAGE_REFRESH: the page's timer while it is active
 
 #include <QFont>
 #include <QGroupBox>
@@ -15,8 +16,6 @@ class CDataInOutSheet;
 class CIoDataStore;
 
 constexpr unsigned IDD_DATA_DIGITAL = 251;
-// The page timer while the page is active.
-#include "statistics/StatisticsSheetModel.h" // IDT_PAGE_REFRESH, the pages' own refresh timer
 
 class CDataDigital : public pf::PropertyPage
 {

@@ -6,13 +6,13 @@
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
 #include "app/OptHardwareDlg.h"
-#include "base/ProgramPath.h"
 #include "app/StatusBarModel.h"
+#include "base/MessageBox.h"
+#include "base/ProgramPath.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "platform/FileDialog.h"
-#include "base/MessageBox.h"
 #include "platform/Profile.h"
 #include "protocol/ProtocolHost.h"
 #include "sim/AnalyserSim.h"
@@ -141,7 +141,8 @@ class MainWindow : public ::testing::Test
             return true;
         };
         w.RunTraceTriggerSheet = w.RunTraceViewFilterSheet = w.RunTriggerOutputSheet =
-            w.RunTraceRecFilterSheet = w.RunTriggerPointDialog = [this](CMainFrameData&, QWidget*) { ++m_nOtherRuns; };
+            w.RunTraceRecFilterSheet =
+                w.RunTriggerPointDialog = [this](CMainFrameData&, QWidget*) { ++m_nOtherRuns; };
         w.bProtocolView = true;
     }
 
@@ -396,6 +397,25 @@ TEST_F(MainWindow, ATimedRunThatRanOutOpensTheTestProtocolAndShowsItsTimesOnTheS
         bStop = bStop || t.text.rfind("Stop of measuring: ", 0) == 0;
     }
     EXPECT_TRUE(bStart && bTime && bStop) << drawn.size();
+}
+
+TEST_F(MainWindow, TheTestAssistantOffersUnsavedStatisticsBeforeItsRunAndCancelRunsNothing)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    RegisterStandIns();
+    f->m_bConnected = 1;
+    f->m_TestProtocol.m_bStatisticsSaved = 0;
+    f->m_nDatapresentOnce = 0x6;
+    pf::MessageBoxScript::Push(pf::IDCANCEL);
+    f->DispatchCommand(32798);
+    ASSERT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    EXPECT_EQ(pf::MessageBoxScript::Asked()[0].text,
+              "The data on statistics are not saved yet. Do you want to save?");
+    EXPECT_TRUE(m_runs.empty()) << "no run after Cancel";
+    EXPECT_EQ(f->m_nDatapresentOnce, 0x6u) << "nothing cleared";
+    EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u);
+    EXPECT_EQ(f->m_pProtocolFrame, nullptr);
 }
 
 TEST_F(MainWindow, HardwareOptionsWithASilentAnalyserShowsNoAnalyser)

@@ -1,0 +1,198 @@
+// The test assistant as a commissioning engineer uses it: Measure > Test
+// assistant on a running simulated bus, one minute entered in the wizard,
+// the timed statistics run, and the test-protocol window it ends in. The
+// sheet's calendar clock is the test's own, so the minute passes at once;
+// the analyser and its answers run in real time.
+#include "app/CommandWindows.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/MainTimer.h"
+#include "base/MessageBox.h"
+#include "base/ProgramPath.h"
+#include "base/StringTable.h"
+#include "gui/ModalDriver.h"
+#include "link/ComPort.h"
+#include "link/DevExecute.h"
+#include "platform/ControlIds.h"
+#include "platform/MdiFrame.h"
+#include "platform/Profile.h"
+#include "platform/PropertySheet.h"
+#include "protocol/ProtocolStrings.h"
+#include "protocol/ui/ProtokolView.h"
+#include "sim/AnalyserSim.h"
+#include "statistics/ui/StatisticWizard.h"
+#include "statistics/ui/StatisticsSheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr unsigned ID_MEASURE_TEST_ASSISTANT = 32798;
+constexpr int32_t kFakeStart = 1'800'000'000; // 2027-01-15 08:00:00 UTC
+
+class TestAssistantRun : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        pf::Profile::SetRegistryKey("Korvane", "Korvane");
+        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
+        SetProgramFolderForTests(m_dir.path().toStdString());
+        DevResetForTests();
+        ComResetForTests();
+        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
+        ResetMainTimerForTests();
+        ResetCommandWindows();
+        FillCommandWindows(CommandWindows());
+        pf::MessageBoxScript::Begin();
+        m_app = std::make_unique<CKorvaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        f = m_app->GetMainFrame();
+        ASSERT_NE(f, nullptr);
+        f->KillTimer(IDT_MAINFRAME);
+        f->SetComPort(1);
+        f->m_bConnected = 1;
+        f->m_StatisticsClock.fnTimeNow = [this] { return m_nNow; };
+
+        sim::Identity id;
+        id.version = "2.20";
+        analyser.setIdentity(id);
+        analyser.withModel(
+            [](sim::Model& m)
+            {
+                m.statisticsRunning = false;
+                m.bus.emplace();
+                for (unsigned a = 1; a <= 6; ++a)
+                    m.bus->AddSingle(a);
+                m.bus->slaves[3].faultEvery = 15;
+                m.bus->AddPair(12);
+            });
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (CMainFrame* pFrame = m_app->GetMainFrame())
+            {
+                pFrame->m_TestProtocol.m_bStatisticsSaved = 1;
+                pFrame->close();
+            }
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        pf::MessageBoxScript::End();
+        SetProgramFolderForTests("");
+        DevResetForTests();
+        ComResetForTests();
+        unsetenv("KORVANE_COM1");
+        ResetMainTimerForTests();
+        ResetCommandWindows();
+    }
+
+    static QLineEdit* Edit(QWidget* w, unsigned nId)
+    {
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            if (pf::ControlId(e) == nId)
+                return e;
+        return nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    sim::AnalyserSim analyser;
+    std::unique_ptr<CKorvaneApp> m_app;
+    CMainFrame* f = nullptr;
+    int32_t m_nNow = kFakeStart;
+};
+
+TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
+{
+    // Statistics of an earlier run are still unsaved: the assistant offers
+    // them for saving before its run clears them; No lets it go on.
+    f->m_TestProtocol.m_bStatisticsSaved = 0;
+    pf::MessageBoxScript::Push(pf::IDNO);
+
+    bool bWizard = false, bSheet = false, bSlavesSeen = false;
+    ModalDriver driver;
+    driver.Add(
+        [&](QWidget* w)
+        {
+            auto* wizard = dynamic_cast<CStatisticWizard*>(w);
+            ASSERT_NE(wizard, nullptr);
+            bWizard = true;
+            QLineEdit* h = Edit(w, 1117);
+            QLineEdit* m = Edit(w, 1118);
+            ASSERT_TRUE(h && m);
+            h->setText("0");
+            m->setText("1");
+            qobject_cast<QAbstractButton*>(wizard->GetDlgItem(pf::ID_WIZFINISH))->click();
+        });
+    driver.Add(
+        [&](QWidget* w)
+        {
+            auto* sheet = dynamic_cast<CStatisticsSheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            bSheet = true;
+            // Once the bus has been seen, the minute goes by on the clock.
+            RepeatLater(
+                [&, sheet](bool bLast)
+                {
+                    if ((f->m_nDatapresentOnce & 0x7Eu) != 0x7Eu && !bLast)
+                        return false;
+                    bSlavesSeen = (f->m_nDatapresentOnce & 0x7Eu) == 0x7Eu;
+                    QDir().mkpath(KORVANE_TEST_OUTPUT);
+                    sheet->grab().toImage().save(KORVANE_TEST_OUTPUT "/test_assistant_run.png");
+                    m_nNow = f->m_nStartTime + 60;
+                    return true;
+                },
+                20000);
+        });
+
+    f->DispatchCommand(ID_MEASURE_TEST_ASSISTANT);
+
+    ASSERT_TRUE(bWizard);
+    ASSERT_TRUE(bSheet);
+    EXPECT_TRUE(bSlavesSeen) << "the bus was never seen";
+    const auto asked = pf::MessageBoxScript::Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, LoadResString(IDS_STATISTICS_NOT_SAVED));
+
+    EXPECT_EQ(f->m_nTestHours, 0u);
+    EXPECT_EQ(f->m_nTestMinutes, 1u);
+    EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+    // The run is timed from its last Clear; the record holds the minute.
+    EXPECT_GE(f->m_nStartTime, kFakeStart);
+    EXPECT_EQ(f->m_nMeasuringTime, 60);
+    const SStatisticRecord& r = f->m_TestProtocol.m_Record;
+    EXPECT_EQ(r.MeasuringTime, 60);
+    EXPECT_EQ(r.StartSeconds, f->m_nStartTime);
+    EXPECT_EQ(r.StopSeconds, f->m_nStartTime + 60);
+    EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u) << "a fresh run is unsaved";
+    for (unsigned a = 1; a <= 6; ++a)
+        EXPECT_NE(f->m_nDatapresentOnce & (uint64_t(1) << a), 0u) << a;
+
+    // The protocol window shows the run.
+    pf::MdiChildFrame* pFrame = f->m_pProtocolFrame;
+    ASSERT_NE(pFrame, nullptr);
+    auto* pView = dynamic_cast<CProtokolView*>(pFrame->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(f->MDIGetActive(), pFrame);
+    QApplication::processEvents();
+    QDir().mkpath(KORVANE_TEST_OUTPUT);
+    EXPECT_TRUE(f->grab().save(KORVANE_TEST_OUTPUT "/test_assistant_protocol.png"));
+    EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
+        << "the page was painted";
+}
+} // namespace
