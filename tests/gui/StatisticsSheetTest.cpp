@@ -601,8 +601,22 @@ TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
                      adv.ClearButton()->click();
                      EXPECT_EQ(f->m_anOldMReq[1], 0u);
                      EXPECT_EQ(f->m_astrSlaveConfig[1], "") << "cleared until the next cycle";
+                     // Leaving the page stops its timer, not the window's of the same id.
+                     s->SetActivePage(&conf);
                  }},
-                {"counting again after the Clear", [&] { return f->m_astrSlaveConfig[1] == "71FF"; },
+                {"counting again after the Clear",
+                 [&] {
+                     return f->m_anOldMReq[1] > 0 && f->m_astrSlaveConfig[1] == "71FF" &&
+                            Codes(conf, 1) == "71FF";
+                 },
+                 [&, s]
+                 {
+                     EXPECT_FALSE(adv.TimerRunning());
+                     conf.ClearButton()->click();
+                     EXPECT_EQ(f->m_anOldMReq[1], 0u);
+                     EXPECT_EQ(f->m_nMeasuringTime, 0);
+                 }},
+                {"the codes back after the page's own Clear", [&] { return Codes(conf, 1) == "71FF"; },
                  [s] { Button(s, pf::IDCANCEL)->click(); }},
             };
         }));
