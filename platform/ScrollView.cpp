@@ -16,7 +16,12 @@ ScrollView::ScrollView(QWidget* pParent)
     for (QScrollBar* bar : {m_pHorz, m_pVert})
     {
         bar->hide();
-        connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this]
+                {
+                    ScrollChildren();
+                    update();
+                });
     }
 }
 
@@ -28,6 +33,19 @@ void ScrollView::SetScrollSizes(int /*nMapMode*/, QSize sizeTotal, QSize sizePag
     m_sizePage = sizePage;
     m_sizeLine = sizeLine;
     UpdateBars();
+}
+
+void ScrollView::ScrollChildren()
+{
+    // Child windows (an in-place editor) move with the page under them.
+    const QPoint pos = GetScrollPosition();
+    const QPoint delta = m_ptScrolled - pos;
+    m_ptScrolled = pos;
+    if (delta.isNull())
+        return;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w != m_pHorz && w != m_pVert)
+            w->move(w->pos() + delta);
 }
 
 QPoint ScrollView::GetScrollPosition() const

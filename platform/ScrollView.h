@@ -1,7 +1,8 @@
 #pragma once
 // A view on a page larger than its window: scroll bars over a total size in
 // device units, and painting through a drawing context whose origin follows
-// the scroll position, so OnDraw draws in page coordinates.
+// the scroll position, so OnDraw draws in page coordinates. Child windows
+// scroll with the page.
 #include "platform/DC.h"
 #include "platform/DocView.h"
 
@@ -33,12 +34,14 @@ protected:
 
 private:
     void UpdateBars();
+    void ScrollChildren();
 
     QScrollBar* m_pHorz;
     QScrollBar* m_pVert;
     QSize m_sizeTotal;
     QSize m_sizePage;
     QSize m_sizeLine;
+    QPoint m_ptScrolled; // the scroll position the children were last placed for
     bool m_bHorz = false; // the bars are needed
     bool m_bVert = false;
 };

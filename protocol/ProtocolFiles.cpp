@@ -64,6 +64,10 @@ std::string DefaultProtocolPath()
 
 bool CTestProtocol::QuerySaveBeforeOpen()
 {
+    // A field edit still open belongs to the protocol as it is now: it is
+    // stored before the question, so that it is saved with Yes and never
+    // lands in the file that No opens.
+    ProtocolHost().SettleProtocolFields();
     if (m_bStatisticsSaved != 0)
         return true;
     switch (ProtocolMessage(LoadResString(IDS_STATISTICS_NOT_SAVED), true))

@@ -4,17 +4,28 @@
 #include "platform/DocView.h"
 #include "platform/PrintJob.h"
 #include "platform/Printing.h"
+#include "protocol/ProtocolFields.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
 #include "store/MainFrameData.h"
 
+#include <QMouseEvent>
 #include <QPrinter>
 #include <algorithm>
 
+int g_nLastClickedField = 0;
+
 CProtokolView::CProtokolView(CMainFrameData& data, IProtocolHost& host, QWidget* pParent)
-    : pf::ScrollView(pParent), m_data(data), m_host(host), m_renderer(data.m_TestProtocol, *this)
+    : pf::ScrollView(pParent), m_data(data), m_host(host), m_renderer(data.m_TestProtocol, *this),
+      m_pEdit(std::make_unique<CProtokolEdit>())
 {
     setObjectName("protocolView");
+    // The view takes the focus back from the editor when an edit ends.
+    setFocusPolicy(Qt::ClickFocus);
+    m_pEdit->onCancel = [this] { OnCancelFieldEdit(); };
+    m_pEdit->onReturn = [this] { CommitFieldEdit(); };
+    m_pEdit->onTab = [this](bool bBackwards) { MoveToNextField(bBackwards); };
+    OnCommand(ID_PROTOKOL_CANCEL_EDIT, [this] { OnCancelFieldEdit(); });
     OnCommand(ID_PROTOCOL_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(ID_PROTOCOL_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
     OnCommand(ID_PROTOCOL_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
@@ -23,6 +34,9 @@ CProtokolView::CProtokolView(CMainFrameData& data, IProtocolHost& host, QWidget*
 
 CProtokolView::~CProtokolView()
 {
+    // However the window goes, what was typed stays in the protocol.
+    if (m_pEdit->HasWindow() && m_nEditField != 0)
+        StoreEditedField();
     m_data.m_nActiveViews &= static_cast<uint8_t>(~ACTIVE_PROTOCOL_VIEW);
     // The remembered window goes with its view, however it was closed, so
     // the next ShowProtocolWindow makes a new one.
@@ -81,7 +95,143 @@ void CProtokolView::DrawProtocol(pf::DC& dc, bool bPrinting, int W, int H, unsig
     m_renderer.DrawProtocol(dc, bPrinting, W, H, nPage);
 }
 
-void CProtokolView::SettleFields() {}
+void CProtokolView::SettleFields()
+{
+    CommitFieldEdit();
+}
+
+void CProtokolView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDown(0, e->position().toPoint());
+    pf::ScrollView::mousePressEvent(e);
+}
+
+int CProtokolView::HitTestField(QPoint point) const
+{
+    const QPoint page = point + GetScrollPosition();
+    return HitTestFieldRects(FieldRects(), page.x(), page.y());
+}
+
+void CProtokolView::OnLButtonDown(unsigned /*nFlags*/, QPoint point)
+{
+    const int nField = HitTestField(point);
+    if (nField == PROTOCOL_FIELD_NONE)
+    {
+        if (m_nEditField != 0)
+            CommitFieldEdit();
+        m_nEditField = 0;
+    }
+    else
+    {
+        if (nField != g_nLastClickedField && m_nEditField != 0)
+            StoreEditedField();
+        // A click on the field being edited, beside its editor, stores the
+        // text and opens the field again with its text selected.
+        CommitFieldEdit();
+        BeginFieldEdit(nField);
+        g_nLastClickedField = nField;
+    }
+    update();
+}
+
+void CProtokolView::BeginFieldEdit(int nField)
+{
+    m_nEditField = 0;
+    CTestProtocol& protocol = m_data.m_TestProtocol;
+    if (nField == PROTOCOL_FIELD_SIGNATURE)
+    {
+        // Cleared at once; that alone does not count as unsaved.
+        ClearSignature(protocol);
+        return;
+    }
+    if (FieldEditorKind(nField) == EFieldEditor::None)
+        return;
+    const SProtocolRect rc = FieldEditorRect(FieldRects(), nField);
+    const QPoint scroll = GetScrollPosition();
+    ShowFieldEditor(
+        pf::Rect(rc.left - scroll.x(), rc.top - scroll.y(), rc.right - scroll.x(), rc.bottom - scroll.y()),
+        FieldTextLimit(nField), nField, FieldEditText(protocol, nField));
+    // Only an editor that opened edits the field.
+    if (m_pEdit->HasWindow())
+        m_nEditField = static_cast<uint8_t>(nField);
+}
+
+void CProtokolView::ShowFieldEditor(pf::Rect rc, int nLimit, int nKind, std::string strText)
+{
+    if (!m_pEdit || m_pEdit->HasWindow())
+        return;
+    CommitFieldEdit();
+    // Opening an editor counts as a change, typed or not.
+    m_data.m_TestProtocol.m_bStatisticsSaved = 0;
+    const bool bDescription = nKind == PROTOCOL_FIELD_DESCRIPTION;
+    if (!m_pEdit->Create(bDescription ? PROTOKOL_EDIT_STYLE_DESCRIPTION : PROTOKOL_EDIT_STYLE_SINGLE, rc,
+                         this, bDescription ? -1 : 1, nKind))
+        return;
+    m_pEdit->LimitText(nLimit);
+    m_pEdit->SetWindowText(strText);
+    m_pEdit->SetSel(0, -1);
+    m_pEdit->SetFocus();
+}
+
+void CProtokolView::StoreEditedField()
+{
+    m_pEdit->SettleReflow();
+    StoreFieldText(m_data.m_TestProtocol, m_nEditField, m_pEdit->GetWindowText());
+}
+
+void CProtokolView::CommitFieldEdit()
+{
+    if (m_pEdit->HasWindow())
+    {
+        if (m_nEditField != 0)
+            StoreEditedField();
+        m_pEdit->DestroyWindow();
+        m_nEditField = 0;
+        setFocus(Qt::OtherFocusReason);
+    }
+    update();
+}
+
+void CProtokolView::OnCancelFieldEdit()
+{
+    if (!m_pEdit->HasWindow())
+        return;
+    m_pEdit->DestroyWindow();
+    m_nEditField = 0;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CProtokolView::MoveToNextField(bool bBackwards)
+{
+    if (m_nEditField == 0)
+        return;
+    // The fields in the page's order, top to bottom.
+    std::vector<int> anOrder = {PROTOCOL_FIELD_FACILITY, PROTOCOL_FIELD_DESCRIPTION};
+    for (int n = 0; n < 64; ++n)
+        if (n != 32)
+            anOrder.push_back(PROTOCOL_FIELD_SLAVE + n);
+    anOrder.insert(anOrder.end(), {PROTOCOL_FIELD_PLACE, PROTOCOL_FIELD_COMPANY, PROTOCOL_FIELD_NAME});
+    const auto it = std::find(anOrder.begin(), anOrder.end(), m_nEditField);
+    if (it == anOrder.end())
+        return;
+    const int nCount = static_cast<int>(anOrder.size());
+    const int nNext =
+        anOrder[static_cast<std::size_t>(((it - anOrder.begin()) + (bBackwards ? -1 : 1) + nCount) % nCount)];
+    CommitFieldEdit();
+
+    // The next field into view before its editor is placed.
+    const SProtocolRect rc = FieldEditorRect(FieldRects(), nNext);
+    const pf::Rect client = GetClientRect();
+    QPoint scroll = GetScrollPosition();
+    if (rc.top < scroll.y() || rc.bottom > scroll.y() + client.Height())
+        scroll.setY(std::max(0, rc.top - client.Height() / 3));
+    if (rc.left < scroll.x() || rc.right > scroll.x() + client.Width())
+        scroll.setX(std::max(0, rc.left - 10));
+    ScrollToPosition(scroll);
+    BeginFieldEdit(nNext);
+    g_nLastClickedField = nNext;
+}
 
 bool CProtokolView::OnQueryClose()
 {

@@ -19,7 +19,7 @@ CStatisticsSheet::CStatisticsSheet(CMainFrameData& data, bool bOffline, QWidget*
                                    SStatisticsClock clock)
     : pf::PropertySheet(bOffline ? IDS_OFFLINE_STATISTICS : IDS_ONLINE_STATISTICS, pParent), m_data(data),
       m_clock(clock), m_acq(data, clock), m_timer(data, *this, clock), m_pageOverviewExt(*this),
-      m_pageOverview(*this), m_pageData(*this), m_pageConf(*this), m_pageAdv(*this)
+      m_pageOverview(*this), m_pageData(*this), m_pageConf(*this), m_pageAdv(*this), m_pageConsecutive(*this)
 {
     m_fontButton = QFont(QStringLiteral("MS Sans Sherif"));
     m_fontButton.setPixelSize(15);
@@ -52,6 +52,8 @@ void CStatisticsSheet::AddPages()
         AddPage(&m_pageData);
     AddPage(&m_pageConf);
     AddPage(&m_pageAdv);
+    if (m_data.m_nFirmwareLevel >= 1)
+        AddPage(&m_pageConsecutive);
 }
 
 void CStatisticsSheet::SetFileName(const std::string& strFileName)

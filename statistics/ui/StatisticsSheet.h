@@ -13,6 +13,7 @@
 #include "statistics/ui/StatAdvPage.h"
 #include "statistics/ui/StatConf.h"
 #include "statistics/ui/StatData.h"
+#include "statistics/ui/StatKonsekutivError.h"
 #include "statistics/ui/StatOver.h"
 #include "statistics/ui/StatOverExt.h"
 
@@ -51,6 +52,7 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatData& DataPage() { return m_pageData; }
     CStatConf& ConfPage() { return m_pageConf; }
     CStatAdvPage& AdvPage() { return m_pageAdv; }
+    CStatKonsekutivError& ConsecutivePage() { return m_pageConsecutive; }
     QLabel* MessageLine() const { return m_pMessage; }
     QLabel* HoldIcon() const { return m_pHoldIcon; }
     QWidget* HoldTip() const { return m_pHoldTip; }
@@ -82,6 +84,7 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatData m_pageData;
     CStatConf m_pageConf;
     CStatAdvPage m_pageAdv;
+    CStatKonsekutivError m_pageConsecutive;
     std::string m_strFileName;
     QIcon m_iconHold;
     QIcon m_iconRun;

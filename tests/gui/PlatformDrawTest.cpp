@@ -800,6 +800,16 @@ TEST(ScrollView, DrawsThePageAtItsScrollPosition)
     QDir().mkpath(KORVANE_TEST_OUTPUT);
     EXPECT_TRUE(shot.save(KORVANE_TEST_OUTPUT "/scroll_view.png"));
 
+    // A child window (an in-place editor) moves with the page; the bars stay.
+    view.ScrollToPosition(QPoint(0, 500));
+    QWidget child(&view);
+    child.setGeometry(20, 10, 50, 20); // page position (20, 510)
+    view.ScrollToPosition(QPoint(0, 700));
+    EXPECT_EQ(child.pos(), QPoint(20, -190));
+    view.ScrollToPosition(QPoint(0, 400));
+    EXPECT_EQ(child.pos(), QPoint(20, 110));
+    EXPECT_EQ(view.GetClientRect(), rcClient) << "the scroll bars stay where they are";
+
     // The same drawing on paper is not moved.
     RecordingDC paper;
     PrintInfo info;

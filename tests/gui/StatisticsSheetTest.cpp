@@ -1,6 +1,7 @@
 // The statistics window as a user meets it: opened from the Measure menu on
 // a running simulated bus (extended and basic analysers), its two overview
-// pages and the data page with their colours, Clear, a timed run that ends
+// pages and the data page with their colours, the consecutive errors page
+// with its slave buttons and their tooltips, Clear, a timed run that ends
 // by itself, the end of the acquisition, and the offline window of a loaded
 // statistics file, which never talks to the analyser. Screenshots of every
 // page go to the build output.
@@ -17,6 +18,7 @@
 #include "platform/Profile.h"
 #include "sim/AnalyserSim.h"
 #include "statistics/StatisticsStrings.h"
+#include "statistics/ui/SlaveButton.h"
 #include "statistics/ui/StatCell.h"
 #include "store/MainFrameData.h"
 
@@ -330,7 +332,7 @@ TEST_F(StatisticsSheetWindow, OnlineOverviewPagesOnARunningBus)
     EXPECT_EQ(strOk, "&OK");
     EXPECT_EQ(strCancel, "C&ancel");
     EXPECT_TRUE(bOkVisible);
-    EXPECT_EQ(nPages, 4) << "no data page for an extended analyser";
+    EXPECT_EQ(nPages, 5) << "no data page for an extended analyser, the consecutive errors page last";
     // OK took the statistics into the test protocol.
     EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
     EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u);
@@ -414,6 +416,146 @@ TEST_F(StatisticsSheetWindow, ATimedRunEndsWithFour)
     EXPECT_GE(f->m_nMeasuringTime, 5);
     EXPECT_LE(f->m_nMeasuringTime, 6);
     EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+}
+
+TEST_F(StatisticsSheetWindow, ConsecutiveErrorsPageShowsTheDetectedSlavesAndTheirRuns)
+{
+    StartBus("2.20");
+    // Slave 4's faults come in runs of three.
+    analyser.withModel([](sim::Model& m) { m.bus->slaves[4].runLength = 3; });
+    std::vector<std::string> tabs;
+    std::string strFirstTip;
+    auto visibleCount = [](CStatKonsekutivError& p)
+    {
+        int n = 0;
+        for (unsigned e = 0; e < 64; ++e)
+            n += p.SlaveButton(e) && p.SlaveButton(e)->IsVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_SHEET(RunSheet(
+        [&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            CStatKonsekutivError& p = s->ConsecutivePage();
+            return {
+                {"the window", [] { return true; },
+                 [&, s]
+                 {
+                     for (int i = 0; i < s->GetTabControl()->count(); ++i)
+                         tabs.push_back(s->GetTabControl()->tabText(i).toStdString());
+                     s->SetActivePage(s->GetPageCount() - 1);
+                 }},
+                {"buttons with runs of three",
+                 [&]
+                 {
+                     return p.TimerRunning() && p.SlaveButton(44) && p.SlaveButton(44)->IsVisible() &&
+                            f->m_anInheritedError3xDisp[4] > 0 &&
+                            p.ToolTips().GetToolText(p.SlaveButton(4)).find(" 3x:   0\n") ==
+                                std::string::npos;
+                 },
+                 [&, s]
+                 {
+                     for (unsigned e : {1u, 3u, 4u, 10u, 12u, 20u, 21u, 44u, 57u})
+                     {
+                         EXPECT_TRUE(p.SlaveButton(e)->IsVisible()) << e;
+                         EXPECT_TRUE(p.SlaveButton(e)->Present()) << e;
+                     }
+                     for (unsigned e : {11u, 30u, 33u, 63u})
+                         EXPECT_FALSE(p.SlaveButton(e)->IsVisible()) << e;
+                     EXPECT_EQ(p.SlaveButton(0), nullptr);
+                     EXPECT_EQ(p.SlaveButton(32), nullptr);
+                     EXPECT_EQ(p.SlaveNumber(33)->Text(), "1:");
+                     EXPECT_EQ(p.SlaveButton(33)->geometry().left(),
+                               p.SlaveNumber(33)->geometry().right() + 1 + 5);
+                     EXPECT_EQ(p.SlaveButton(33)->size(), QSize(120, 12));
+                     EXPECT_EQ(p.ClearButton()->text().toStdString(), "&Clear All");
+                     EXPECT_TRUE(p.ClearButton()->isEnabled());
+                     // One tool per shown button.
+                     EXPECT_EQ(p.ToolTips().GetToolCount(), visibleCount(p));
+                     strFirstTip = p.ToolTips().GetToolText(p.SlaveButton(4));
+                     EXPECT_EQ(strFirstTip.substr(0, 11), "Slave  4: \n");
+                     Shot(s, "statistics_consecutive");
+                     // Slave 7 leaves the line.
+                     analyser.withModel([](sim::Model& m) { m.bus->slaves[7] = sim::BusSlave{}; });
+                 }},
+                {"slave 7 gone", [&] { return !p.SlaveButton(7)->Present(); },
+                 [&]
+                 {
+                     EXPECT_TRUE(p.SlaveButton(7)->IsVisible()) << "detected since the Clear";
+                     EXPECT_TRUE(p.SlaveButton(8)->Present());
+                 }},
+                {"the tooltips of later refreshes",
+                 [&] { return p.ToolTips().GetToolText(p.SlaveButton(4)) != strFirstTip; },
+                 [&]
+                 {
+                     // A refresh by hand, so the display copies cannot move
+                     // on between the refresh and the look.
+                     p.UpdateSlaveButtons();
+                     const std::string strTip = p.ToolTips().GetToolText(p.SlaveButton(4));
+                     EXPECT_NE(strTip.find(" 3x:   " + std::to_string(f->m_anInheritedError3xDisp[4]) + "\n"),
+                               std::string::npos)
+                         << strTip;
+                     EXPECT_NE(strTip.find("Master.Tel. : " + std::to_string(f->m_anOldMReqDisp[4]) + "\n"),
+                               std::string::npos)
+                         << strTip;
+                     const uint64_t nMissing =
+                         f->m_anInheritedError1xDisp[4] + 2 * f->m_anInheritedError2xDisp[4] +
+                         3 * f->m_anInheritedError3xDisp[4] + 4 * f->m_anInheritedError4xDisp[4] +
+                         5 * f->m_anInheritedError5xDisp[4] + 6 * f->m_anInheritedError6xDisp[4];
+                     EXPECT_TRUE(strTip.ends_with("\nMissing : " + std::to_string(nMissing))) << strTip;
+                     EXPECT_EQ(p.ToolTips().GetToolCount(), visibleCount(p)) << "texts replaced in place";
+                     p.ClearButton()->click();
+                     EXPECT_EQ(f->m_nDatapresentOnceDisp, 0u);
+                 }},
+                {"every button gone after the Clear", [&] { return visibleCount(p) == 0; },
+                 [&, s]
+                 {
+                     EXPECT_EQ(p.ToolTips().GetToolCount(), 0) << "no tip of the counts of before";
+                     Button(s, pf::IDCANCEL)->click();
+                 }},
+            };
+        }));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Overview", "Overview   Hold Time: 5 s", "Configuration",
+                                              "Advanced Statistics", "Consecutive Errors"}));
+}
+
+TEST_F(StatisticsSheetWindow, TheOfflineConsecutiveErrorsPageShowsTheStoredRunsWithoutClear)
+{
+    // Stored statistics of an extended analyser: slave 5 present, slave 6
+    // detected once with runs of two.
+    SetRecordText(f->m_StatisticRecord.HardwareVersion, "2.20");
+    f->m_nDatapresentOnce = 0x60u;
+    f->m_nDatapresentDisp = 0x20u;
+    f->m_anInheritedError2x[6] = 4;
+    f->m_anOldMReq[6] = 900;
+    f->m_bOfflineStatistics = 1;
+    f->m_TestProtocol.m_bStatisticsSaved = 1;
+    analyser.clearLog();
+    EXPECT_SHEET(RunSheet(
+        [&] { f->OnOfflineStatistics(); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            CStatKonsekutivError& p = s->ConsecutivePage();
+            return {
+                {"the window", [] { return true; }, [s] { s->SetActivePage(s->GetPageCount() - 1); }},
+                {"the stored slaves", [&] { return p.SlaveButton(6) && p.SlaveButton(6)->IsVisible(); },
+                 [&, s]
+                 {
+                     EXPECT_EQ(s->GetTabControl()->tabText(s->GetPageCount() - 1).toStdString(),
+                               "Consecutive Errors");
+                     EXPECT_FALSE(p.ClearButton()->isEnabled());
+                     EXPECT_TRUE(p.SlaveButton(5)->Present());
+                     EXPECT_FALSE(p.SlaveButton(6)->Present());
+                     const std::string strTip = p.ToolTips().GetToolText(p.SlaveButton(6));
+                     EXPECT_NE(strTip.find(" 2x:   4\n"), std::string::npos) << strTip;
+                     EXPECT_NE(strTip.find("Master.Tel. : 900\n"), std::string::npos) << strTip;
+                     EXPECT_TRUE(strTip.ends_with("Missing : 8")) << strTip;
+                     Shot(s, "statistics_offline_consecutive");
+                     Button(s, pf::IDCANCEL)->click();
+                 }},
+            };
+        }));
+    EXPECT_EQ(analyser.requestCount(), 0u) << "no word to the analyser";
 }
 
 TEST_F(StatisticsSheetWindow, AnEndedAcquisitionClosesFromTheFirstPageAndRestartsWhenItIsShownAgain)

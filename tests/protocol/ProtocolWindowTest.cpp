@@ -1,7 +1,9 @@
 // The test-protocol window in the running program: File > Testprotocol edit
 // opens it, its menu's print commands are enabled while it is active, File
 // Close asks about unsaved statistics, an opened protocol file shows it, and
-// closing it leaves the other windows alone.
+// closing it leaves the other windows alone. Fields edited in the window
+// reach the saved files, also when an edit is still open as the file is
+// saved or the window closes.
 #include "FullProtocol.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -10,7 +12,9 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "gui/ModalDriver.h"
+#include "platform/FileDialog.h"
 #include "platform/Profile.h"
+#include "protocol/ProtocolFields.h"
 #include "protocol/ui/ProtokolView.h"
 
 #include <QAction>
@@ -18,6 +22,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -37,6 +42,8 @@ class ProtocolWindow : public ::testing::Test
         ResetCommandWindows();
         FillCommandWindows(CommandWindows());
         pf::MessageBoxScript::Begin();
+        pf::FileDialogScript::Begin();
+        g_nLastClickedField = 0;
         m_app = std::make_unique<CKorvaneApp>();
         ASSERT_TRUE(m_app->InitInstance());
         m_pFrame = m_app->GetMainFrame();
@@ -60,6 +67,7 @@ class ProtocolWindow : public ::testing::Test
             m_app.reset();
         }
         pf::MessageBoxScript::End();
+        pf::FileDialogScript::End();
         SetProgramFolderForTests("");
         ResetMainTimerForTests();
         ResetCommandWindows();
@@ -85,6 +93,56 @@ class ProtocolWindow : public ::testing::Test
         ASSERT_NE(a, nullptr) << nId;
         ASSERT_TRUE(a->isEnabled()) << nId;
         a->trigger();
+        Settle();
+    }
+
+    // Opens the protocol window, painted, so that its fields can be clicked.
+    CProtokolView* OpenPainted()
+    {
+        m_app->ShowProtocolWindow();
+        Settle();
+        CProtokolView* pView = View();
+        if (pView)
+        {
+            m_pFrame->m_pProtocolFrame->showMaximized();
+            Settle();
+            pView->repaint();
+            Settle();
+        }
+        return pView;
+    }
+    // Clicks a point inside a field's click rectangle, scrolled into view.
+    void ClickField(CProtokolView& view, int nField)
+    {
+        const ProtocolFieldRects& arc = view.FieldRects();
+        const SProtocolRect& rc = nField >= PROTOCOL_FIELD_SLAVE ? arc[static_cast<std::size_t>(nField - 11)]
+                                                                 : arc[FieldClickIndex(nField)];
+        ClickPage(view, QPoint(rc.left + 4, rc.top + 4));
+    }
+    void ClickPage(CProtokolView& view, QPoint page)
+    {
+        view.ScrollToPosition(QPoint(0, std::max(0, page.y() - view.GetClientRect().Height() / 2)));
+        view.repaint();
+        Settle();
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, page - view.GetScrollPosition());
+        Settle();
+    }
+    void Type(CProtokolView& view, const QString& text)
+    {
+        ASSERT_NE(view.Editor().Window(), nullptr);
+        QTest::keyClicks(view.Editor().Window(), text);
+        Settle();
+    }
+    std::string Path(const char* name) const { return (m_dir.path() + "/" + name).toStdString(); }
+    // Reads a saved protocol back into the program's protocol, emptied first.
+    void ReadBack(const std::string& strPath)
+    {
+        CTestProtocol& p = m_pFrame->m_TestProtocol;
+        p.m_bStatisticsSaved = 1;
+        p.Reset();
+        for (std::string& s : p.m_astrSlaveDescription)
+            s.clear();
+        ASSERT_TRUE(m_pFrame->LoadProtocolFile(strPath));
         Settle();
     }
 
@@ -191,4 +249,132 @@ TEST_F(ProtocolWindow, ClosingTheProtocolWindowLeavesTheActiveTraceWindowAlone)
     m_app->CloseProtocolWindow();
     Settle();
     EXPECT_EQ(m_pFrame->ChildFrames().size(), 1u);
+}
+
+TEST_F(ProtocolWindow, FieldsEditedByClickAndKeyboardAreSavedAsPtxAndReadBack)
+{
+    CProtokolView* pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    CProtokolView& view = *pView;
+    CTestProtocol& p = m_pFrame->m_TestProtocol;
+    p.m_bStatisticsSaved = 1;
+
+    ClickField(view, PROTOCOL_FIELD_FACILITY);
+    EXPECT_EQ(p.m_bStatisticsSaved, 0u);
+    Type(view, "Press shop");
+    // The next click stores the text and opens the next field.
+    ClickField(view, PROTOCOL_FIELD_DESCRIPTION);
+    Type(view, "Two networks");
+    QTest::keyClick(view.Editor().Window(), Qt::Key_Return);
+    Type(view, "one supply");
+    ClickField(view, PROTOCOL_FIELD_PLACE);
+    Type(view, "Kiel");
+    ClickField(view, PROTOCOL_FIELD_COMPANY);
+    Type(view, "Dock Works");
+    ClickField(view, PROTOCOL_FIELD_NAME);
+    Type(view, "J. Olsen");
+    ClickField(view, PROTOCOL_FIELD_SLAVE + 20);
+    Type(view, "Valve island");
+    // Escape, the main window's accelerator, drops an edit.
+    ClickField(view, PROTOCOL_FIELD_SLAVE + 21);
+    Type(view, "Not kept");
+    m_pFrame->UpdateAllActions();
+    QTest::keyClick(view.Editor().Window(), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(view.Editor().HasWindow());
+    ClickField(view, PROTOCOL_FIELD_SIGNATURE);
+
+    pf::FileDialogScript::Begin({Path("edited.ptx")});
+    ASSERT_TRUE(m_pFrame->SaveDataAs(""));
+    ReadBack(Path("edited.ptx"));
+    const SStatisticRecord& r = p.m_Record;
+    EXPECT_EQ(GetRecordText(r.Facility), "Press shop");
+    EXPECT_EQ(GetRecordText(r.Description), "Two networks\r\none supply");
+    EXPECT_EQ(GetRecordText(r.Place), "Kiel");
+    EXPECT_EQ(GetRecordText(r.Company), "Dock Works");
+    EXPECT_EQ(GetRecordText(r.Name), "J. Olsen");
+    EXPECT_EQ(GetRecordText(r.Signature), "");
+    EXPECT_EQ(p.m_astrSlaveDescription[20], "Valve island");
+    EXPECT_EQ(p.m_astrSlaveDescription[21], "Sensor 21 at conveyor 1");
+}
+
+TEST_F(ProtocolWindow, AnOpenEditIsStoredBeforeSaveAndBeforeTheWindowCloses)
+{
+    CProtokolView* pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    CTestProtocol& p = m_pFrame->m_TestProtocol;
+
+    // Testprotocol save as with the facility's editor still open: the
+    // statistics are taken over again, the typed text stays.
+    m_pFrame->m_nStartTime = 1700000000;
+    ClickField(*pView, PROTOCOL_FIELD_FACILITY);
+    Type(*pView, "Typed before saving");
+    ASSERT_TRUE(pView->Editor().HasWindow());
+    pf::FileDialogScript::Begin({Path("open.stx")});
+    Trigger(ID_TESTPROTOCOL_SAVE_AS);
+    EXPECT_FALSE(pView->Editor().HasWindow());
+    EXPECT_EQ(GetRecordText(p.m_Record.Facility), "Typed before saving");
+    EXPECT_EQ(p.m_bStatisticsSaved, 1u);
+    ReadBack(Path("open.stx"));
+    EXPECT_EQ(GetRecordText(p.m_Record.Facility), "Typed before saving");
+    EXPECT_EQ(GetRecordText(p.m_Record.Place), "Bremen") << "the other texts as they were";
+
+    // A slave's description through the combined Save As as .ptx.
+    pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    ClickField(*pView, PROTOCOL_FIELD_SLAVE + 50);
+    Type(*pView, "Typed into slave 18B");
+    pf::FileDialogScript::Begin({Path("open.ptx")});
+    ASSERT_TRUE(m_pFrame->SaveDataAs(""));
+    ReadBack(Path("open.ptx"));
+    EXPECT_EQ(p.m_astrSlaveDescription[50], "Typed into slave 18B");
+
+    // The text export with the company's editor open.
+    pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    ClickField(*pView, PROTOCOL_FIELD_COMPANY);
+    Type(*pView, "Typed before export");
+    pf::FileDialogScript::Begin({Path("open.txt")});
+    Trigger(ID_TESTPROTOCOL_EXPORT);
+    QFile exported(QString::fromStdString(Path("open.txt")));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().contains("Typed before export"));
+    EXPECT_EQ(GetRecordText(p.m_Record.Company), "Typed before export");
+
+    // Closing the window with an edit open: the question comes, No closes,
+    // and what was typed stays in the protocol.
+    pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    ClickField(*pView, PROTOCOL_FIELD_NAME);
+    Type(*pView, "Closed while typing");
+    pf::MessageBoxScript::Begin({pf::IDNO});
+    m_pFrame->m_pProtocolFrame->close();
+    Settle();
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    EXPECT_EQ(m_pFrame->m_pProtocolFrame, nullptr);
+    EXPECT_EQ(GetRecordText(p.m_Record.Name), "Closed while typing");
+}
+
+TEST_F(ProtocolWindow, AnOpenEditNeverLandsInAProtocolFileOpenedMeanwhile)
+{
+    const std::string strOther = Path("other.ptx");
+    SetRecordText(m_pFrame->m_TestProtocol.m_Record.Facility, "From the other file");
+    ASSERT_TRUE(m_pFrame->m_TestProtocol.SaveTestProtocol(strOther));
+    FillFullProtocol(m_pFrame->m_TestProtocol);
+
+    CProtokolView* pView = OpenPainted();
+    ASSERT_NE(pView, nullptr);
+    ClickField(*pView, PROTOCOL_FIELD_FACILITY);
+    Type(*pView, "Typed, then discarded");
+    // No: the other file is opened, and what was typed goes with the
+    // protocol it was typed into.
+    pf::MessageBoxScript::Begin({pf::IDNO});
+    ASSERT_TRUE(m_pFrame->LoadProtocolFile(strOther));
+    Settle();
+    EXPECT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
+    pView = View();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_FALSE(pView->Editor().HasWindow());
+    ClickPage(*pView, QPoint(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right + 20, 5));
+    EXPECT_EQ(GetRecordText(m_pFrame->m_TestProtocol.m_Record.Facility), "From the other file");
 }
