@@ -20,3 +20,5 @@ constexpr unsigned IDS_OUTPUT = 180;
 constexpr unsigned IDS_INPUT = 181;
 constexpr unsigned IDS_PROCESS_IMAGE_OUTPUT = 40238;
 constexpr unsigned IDS_ASI_LEVEL_OUTPUT = 40239;
+constexpr unsigned IDS_GO = 110;
+constexpr unsigned IDS_HOLD = 111;

@@ -19,7 +19,7 @@ CStatisticsSheet::CStatisticsSheet(CMainFrameData& data, bool bOffline, QWidget*
                                    SStatisticsClock clock)
     : pf::PropertySheet(bOffline ? IDS_OFFLINE_STATISTICS : IDS_ONLINE_STATISTICS, pParent), m_data(data),
       m_clock(clock), m_acq(data, clock), m_timer(data, *this, clock), m_pageOverviewExt(*this),
-      m_pageOverview(*this), m_pageData(*this), m_pageConsecutive(*this)
+      m_pageOverview(*this), m_pageData(*this), m_pageConf(*this), m_pageAdv(*this), m_pageConsecutive(*this)
 {
     m_fontButton = QFont(QStringLiteral("MS Sans Sherif"));
     m_fontButton.setPixelSize(15);
@@ -50,6 +50,8 @@ void CStatisticsSheet::AddPages()
     AddPage(&m_pageOverview);
     if (m_data.m_nFirmwareLevel == 0)
         AddPage(&m_pageData);
+    AddPage(&m_pageConf);
+    AddPage(&m_pageAdv);
     if (m_data.m_nFirmwareLevel >= 1)
         AddPage(&m_pageConsecutive);
 }
@@ -120,8 +122,8 @@ bool CStatisticsSheet::OnInitDialog()
     m_pHoldIcon->show();
     // A slave button never drawn: present, not visible.
     auto* pTip = new CSlaveButton(m_data, this);
-    pTip->Create(rcIcon.left(), rcIcon.top(), rcIcon.left() + kHoldIconSize, rcIcon.top() + kHoldIconSize, this,
-                 IDC_HOLD_INDICATOR);
+    pTip->Create(rcIcon.left(), rcIcon.top(), rcIcon.left() + kHoldIconSize, rcIcon.top() + kHoldIconSize,
+                 this, IDC_HOLD_INDICATOR);
     pTip->SetVisible(0);
     pTip->SetPresent(1);
     pTip->show();
@@ -171,6 +173,8 @@ uint32_t CStatisticsSheet::PollAnalyser()
 void CStatisticsSheet::RefreshPages()
 {
     m_pageOverview.UpdateSlaveStatus();
+    m_pageAdv.Refresh();
+    m_pageConf.Refresh();
     if (m_data.m_nFirmwareLevel == 0)
         m_pageData.Refresh();
 }

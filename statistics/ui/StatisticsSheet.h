@@ -10,6 +10,8 @@
 #include "platform/ToolTips.h"
 #include "statistics/StatisticsAcquisition.h"
 #include "statistics/StatisticsSheetModel.h"
+#include "statistics/ui/StatAdvPage.h"
+#include "statistics/ui/StatConf.h"
 #include "statistics/ui/StatData.h"
 #include "statistics/ui/StatKonsekutivError.h"
 #include "statistics/ui/StatOver.h"
@@ -48,6 +50,8 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatOverExt& OverviewExtPage() { return m_pageOverviewExt; }
     CStatOver& OverviewPage() { return m_pageOverview; }
     CStatData& DataPage() { return m_pageData; }
+    CStatConf& ConfPage() { return m_pageConf; }
+    CStatAdvPage& AdvPage() { return m_pageAdv; }
     CStatKonsekutivError& ConsecutivePage() { return m_pageConsecutive; }
     QLabel* MessageLine() const { return m_pMessage; }
     QLabel* HoldIcon() const { return m_pHoldIcon; }
@@ -78,6 +82,8 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatOverExt m_pageOverviewExt;
     CStatOver m_pageOverview;
     CStatData m_pageData;
+    CStatConf m_pageConf;
+    CStatAdvPage m_pageAdv;
     CStatKonsekutivError m_pageConsecutive;
     std::string m_strFileName;
     QIcon m_iconHold;

@@ -20,6 +20,7 @@
 #include "statistics/StatisticsStrings.h"
 #include "statistics/ui/SlaveButton.h"
 #include "statistics/ui/StatCell.h"
+#include "store/MainFrameData.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -117,6 +118,20 @@ void Shot(QWidget* w, const char* pszName)
     QDir().mkpath(KORVANE_TEST_OUTPUT);
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().toImage().save(QString(KORVANE_TEST_OUTPUT "/") + pszName + ".png")) << pszName;
+}
+
+std::string CellText(const CStatCell* p)
+{
+    return p ? p->Text() : "(none)";
+}
+
+// The four code fields of an entry on the configuration page.
+std::string Codes(CStatConf& page, unsigned e)
+{
+    std::string s;
+    for (unsigned j = 0; j < 4; ++j)
+        s += CellText(page.CodeField(e, j));
+    return s;
 }
 
 std::string StatusText(const SOverviewGrid& g, unsigned e)
@@ -317,7 +332,7 @@ TEST_F(StatisticsSheetWindow, OnlineOverviewPagesOnARunningBus)
     EXPECT_EQ(strOk, "&OK");
     EXPECT_EQ(strCancel, "C&ancel");
     EXPECT_TRUE(bOkVisible);
-    EXPECT_EQ(nPages, 3) << "no data page for an extended analyser, the consecutive errors page last";
+    EXPECT_EQ(nPages, 5) << "no data page for an extended analyser, the consecutive errors page last";
     // OK took the statistics into the test protocol.
     EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
     EXPECT_EQ(f->m_TestProtocol.m_bStatisticsSaved, 0u);
@@ -372,7 +387,8 @@ TEST_F(StatisticsSheetWindow, BasicAnalyserWithTheDataPage)
                      };
                  }));
     EXPECT_EQ(f->m_nFirmwareLevel, 0);
-    EXPECT_EQ(tabs, (std::vector<std::string>{"Overview", "Overview   Hold Time: infinit", "Data"}));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Overview", "Overview   Hold Time: infinit", "Data",
+                                              "Configuration", "Advanced Statistics"}));
     EXPECT_GT(f->m_anOldMReq[5], 0u);
     EXPECT_GT(f->m_adErrorRate[3], 5.0);
 }
@@ -499,8 +515,8 @@ TEST_F(StatisticsSheetWindow, ConsecutiveErrorsPageShowsTheDetectedSlavesAndThei
                  }},
             };
         }));
-    EXPECT_EQ(tabs,
-              (std::vector<std::string>{"Overview", "Overview   Hold Time: 5 s", "Consecutive Errors"}));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Overview", "Overview   Hold Time: 5 s", "Configuration",
+                                              "Advanced Statistics", "Consecutive Errors"}));
 }
 
 TEST_F(StatisticsSheetWindow, TheOfflineConsecutiveErrorsPageShowsTheStoredRunsWithoutClear)
@@ -638,5 +654,164 @@ TEST_F(StatisticsSheetWindow, TheOfflineWindowShowsALoadedFileWithoutTheAnalyser
     EXPECT_EQ(analyser.requestCount(), 0u) << "no word to the analyser";
     EXPECT_EQ(f->m_anOldMReq[1], 5000u);
     EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
+}
+TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
+{
+    StartBus("2.20");
+    std::string strHeldCount;
+    int32_t nStopTime = 0, nHeldTime = 0;
+    EXPECT_SHEET(RunSheet(
+        [&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+        [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        {
+            CStatConf& conf = s->ConfPage();
+            CStatAdvPage& adv = s->AdvPage();
+            return {
+                {"counting with the configuration page never shown",
+                 [&] { return f->m_anOldMReq[1] > 0 && f->m_astrSlaveConfig[57] == "7A7F"; },
+                 [&, s]
+                 {
+                     EXPECT_FALSE(conf.IsCreated());
+                     // The record has every slave's texts, the B slaves' too.
+                     EXPECT_EQ(f->m_astrSlaveConfig[1], "71FF");
+                     EXPECT_EQ(f->m_astrSlaveConfig[44], "7A7F") << "the B slave of the pair";
+                     EXPECT_EQ(f->m_astrSlaveConfig[30], "No Slave");
+                     EXPECT_EQ(f->m_astrSlaveAdv[30], "No Slave");
+                     EXPECT_FALSE(f->m_astrSlaveAdv[1].empty());
+                     EXPECT_EQ(s->GetPageIndex(&conf), 2);
+                     EXPECT_EQ(s->GetPageIndex(&adv), 3);
+                     s->SetActivePage(&conf);
+                 }},
+                {"the codes", [&] { return Codes(conf, 1) == "71FF" && Codes(conf, 57) == "7A7F"; },
+                 [&, s]
+                 {
+                     EXPECT_EQ(s->GetTabControl()->tabText(2).toStdString(), "Configuration");
+                     EXPECT_EQ(Codes(conf, 12), "7AFF") << "the A slave of the pair";
+                     EXPECT_EQ(Codes(conf, 44), "7A7F");
+                     EXPECT_EQ(Codes(conf, 30), "");
+                     EXPECT_EQ(CellText(conf.AddressLabel(0)), "0:");
+                     EXPECT_EQ(CellText(conf.AddressLabel(32)), "");
+                     EXPECT_EQ(CellText(conf.AddressLabel(33)), "1:");
+                     EXPECT_EQ(pf::ControlText(conf.ClearButton()), "&Clear All");
+                     EXPECT_TRUE(conf.ClearButton()->isEnabled());
+                     Shot(s, "statistics_configuration");
+                     s->SetActivePage(&adv);
+                 }},
+                {"the counts",
+                 [&]
+                 {
+                     return !CellText(adv.CountField(1)).empty() && CellText(adv.MissingField(3)) != "0" &&
+                            CellText(adv.CycleField()).ends_with(" ms") &&
+                            CellText(adv.TimeField()) != "no Value";
+                 },
+                 [&, s]
+                 {
+                     EXPECT_EQ(s->GetTabControl()->tabText(3).toStdString(), "Advanced Statistics");
+                     EXPECT_EQ(CellText(adv.CountField(30)), "");
+                     EXPECT_FALSE(CellText(adv.CountField(57)).empty());
+                     EXPECT_EQ(CellText(adv.UasiField()), "29.5 V");
+                     EXPECT_EQ(CellText(adv.NumberLabel(40)), "8:");
+                     EXPECT_EQ(pf::ControlText(adv.HoldButton()), "H&old");
+                     EXPECT_EQ(pf::ControlText(adv.ClearButton()), "&Clear All");
+                     Shot(s, "statistics_advanced");
+                     adv.HoldButton()->click();
+                     EXPECT_EQ(f->m_bStatisticsHold, 1);
+                     EXPECT_EQ(pf::ControlText(adv.HoldButton()), "G&o");
+                     nStopTime = f->m_nStopTime;
+                     nHeldTime = f->m_nMeasuringTime;
+                     strHeldCount = CellText(adv.CountField(1));
+                     EXPECT_EQ(strHeldCount, std::to_string(f->m_anOldMReqDisp[1]));
+                 }},
+                {"counting on behind the hold",
+                 [&, s] {
+                     return f->m_anOldMReq[1] > f->m_anOldMReqDisp[1] + 100 &&
+                            s->Timer().m_nHoldIconState == 1;
+                 },
+                 [&, s]
+                 {
+                     EXPECT_EQ(CellText(adv.CountField(1)), strHeldCount);
+                     EXPECT_EQ(f->m_nMeasuringTime, nHeldTime);
+                     Shot(s, "statistics_advanced_hold");
+                     adv.HoldButton()->click();
+                     EXPECT_EQ(f->m_bStatisticsHold, 0);
+                     EXPECT_EQ(f->m_nStopTime, nStopTime) << "the stop time of the first press";
+                     EXPECT_EQ(pf::ControlText(adv.HoldButton()), "H&old");
+                 }},
+                {"running again", [&] { return CellText(adv.CountField(1)) != strHeldCount; },
+                 [&, s]
+                 {
+                     adv.ClearButton()->click();
+                     EXPECT_EQ(f->m_anOldMReq[1], 0u);
+                     EXPECT_EQ(f->m_astrSlaveConfig[1], "") << "cleared until the next cycle";
+                     // Leaving the page stops its timer, not the window's of the same id.
+                     s->SetActivePage(&conf);
+                 }},
+                {"counting again after the Clear",
+                 [&] {
+                     return f->m_anOldMReq[1] > 0 && f->m_astrSlaveConfig[1] == "71FF" &&
+                            Codes(conf, 1) == "71FF";
+                 },
+                 [&, s]
+                 {
+                     EXPECT_FALSE(adv.TimerRunning());
+                     conf.ClearButton()->click();
+                     EXPECT_EQ(f->m_anOldMReq[1], 0u);
+                     EXPECT_EQ(f->m_nMeasuringTime, 0);
+                 }},
+                {"the codes back after the page's own Clear", [&] { return Codes(conf, 1) == "71FF"; },
+                 [s] { Button(s, pf::IDCANCEL)->click(); }},
+            };
+        }));
+    EXPECT_EQ(f->m_bStatisticsHold, 0);
+}
+
+TEST_F(StatisticsSheetWindow, TheOfflineWindowShowsTheStoredCodesWithClearDisabled)
+{
+    f->m_nDataexchange = f->m_nDataexchangeOnce = 0x06u;
+    f->m_nDatapresent = f->m_nDatapresentOnce = 0x06u | uint64_t{1} << 40;
+    f->m_nDataexchangeDisp = 0x06u;
+    f->m_nDatapresentDisp = f->m_nDatapresent;
+    f->m_astrSlaveConfig[1] = "7F3-";
+    f->m_astrSlaveConfig[2] = "B0FE";
+    f->m_astrSlaveConfig[40] = "7A7E";
+    f->m_anOldMReq[1] = 5000;
+    f->m_anError[1] = 17;
+    f->m_anOldMReq[2] = 4000;
+    const std::string strPath = (m_dir.path() + "/line 8.stx").toStdString();
+    ASSERT_TRUE(f->SaveStatisticsFile(strPath));
+    f->ClearStatistics();
+    analyser.clearLog();
+
+    EXPECT_SHEET(
+        RunSheet([&] { f->LoadStatisticsFile(strPath); },
+                 [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                 {
+                     return {
+                         {"the window", [] { return true; }, [s] { s->SetActivePage(&s->ConfPage()); }},
+                         {"the stored codes", [s] { return Codes(s->ConfPage(), 1) == "7F3-"; },
+                          [s]
+                          {
+                              CStatConf& conf = s->ConfPage();
+                              EXPECT_EQ(Codes(conf, 2), "B0FE");
+                              EXPECT_EQ(Codes(conf, 40), "7A7E");
+                              EXPECT_EQ(Codes(conf, 3), "");
+                              EXPECT_FALSE(conf.ClearButton()->isEnabled());
+                              Shot(s, "statistics_offline_configuration");
+                              s->SetActivePage(&s->AdvPage());
+                          }},
+                         {"the stored counts", [s] { return CellText(s->AdvPage().CountField(1)) == "5000"; },
+                          [s]
+                          {
+                              CStatAdvPage& adv = s->AdvPage();
+                              EXPECT_EQ(CellText(adv.MissingField(1)), "17");
+                              EXPECT_EQ(CellText(adv.CountField(2)), "4000");
+                              EXPECT_FALSE(adv.ClearButton()->isEnabled());
+                              EXPECT_FALSE(adv.HoldButton()->isEnabled());
+                              Shot(s, "statistics_offline_advanced");
+                              Button(s, pf::IDCANCEL)->click();
+                          }},
+                     };
+                 }));
+    EXPECT_EQ(analyser.requestCount(), 0u) << "no word to the analyser";
 }
 } // namespace

@@ -1,0 +1,148 @@
+#include "statistics/ui/StatAdvPage.h"
+
+#include "base/StringTable.h"
+#include "platform/ControlIds.h"
+#include "statistics/AdvConfPageModels.h"
+#include "statistics/StatisticsAcquisition.h"
+#include "statistics/StatisticsPageModels.h"
+#include "statistics/StatisticsStrings.h"
+#include "statistics/ui/OverviewGrid.h"
+#include "statistics/ui/StatCell.h"
+#include "statistics/ui/StatisticsSheet.h"
+#include "store/MainFrameData.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace
+{
+CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
+                bool bRight)
+{
+    auto* c = new CStatCell(pPage, strText, bRight);
+    c->setGeometry(r.left, r.top, r.Width(), r.Height());
+    c->setFont(font);
+    c->show();
+    return c;
+}
+
+QPushButton* Button(QWidget* pPage, const SGridRect& r, const std::string& strText, unsigned nId,
+                    const QFont& font)
+{
+    auto* b = new QPushButton(QString::fromStdString(strText), pPage);
+    pf::SetControlId(b, nId);
+    b->setGeometry(r.left, r.top, r.Width(), r.Height());
+    b->setFont(font);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->show();
+    return b;
+}
+} // namespace
+
+CStatAdvPage::CStatAdvPage(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_ADV), m_sheet(sheet) {}
+
+bool CStatAdvPage::OnInitDialog()
+{
+    const QFont font = StatisticsPageFont();
+    const std::string strClear = LoadResString(IDS_CLEAR);
+    const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
+    const SAdvancedLayout& l = m_layout = AdvancedLayout(width(), height(), bWide);
+
+    const std::string strNoValue = LoadResString(IDS_NO_VALUE);
+    m_stcSnokLabel = Cell(this, l.snokLabel, LoadResString(IDS_SLAVE_TEL_WITHOUT_MASTER), font, true);
+    m_stcSnok = Cell(this, l.snok, strNoValue, font, false);
+    m_stcTimeLabel = Cell(this, l.timeLabel, LoadResString(IDS_MEASURING_TIME) + ":", font, true);
+    m_stcTime = Cell(this, l.time, strNoValue, font, true);
+    m_stcCycleLabel = Cell(this, l.cycleLabel, LoadResString(IDS_CYCLE_TIME), font, true);
+    m_stcCycle = Cell(this, l.cycle, strNoValue, font, true);
+    m_stcUasiLabel = Cell(this, l.uasiLabel, "U AS-Interface:", font, true);
+    m_stcUasi = Cell(this, l.uasi, strNoValue, font, false);
+
+    const SGridRect groups[2] = {l.groupA, l.groupB};
+    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
+    for (int i = 0; i < 2; ++i)
+    {
+        m_abtnGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
+        m_abtnGroup[i]->setGeometry(groups[i].left, groups[i].top, groups[i].Width(), groups[i].Height());
+        m_abtnGroup[i]->setFont(font);
+        m_abtnGroup[i]->show();
+    }
+    const std::string strCount = LoadResString(IDS_MASTER_TELEGRAMS);
+    const std::string strMissing = LoadResString(IDS_MISSING);
+    for (int k = 0; k < 4; ++k)
+    {
+        m_astcCountHeader[k] = Cell(this, l.countHeader[k], strCount, font, true);
+        m_astcMissingHeader[k] = Cell(this, l.missingHeader[k], strMissing, font, true);
+    }
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        m_astcSlaveNo[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font, false);
+        m_astcCount[e] = Cell(this, l.count[e], {}, font, true);
+        m_astcMissing[e] = Cell(this, l.missing[e], {}, font, true);
+    }
+
+    // The buttons last, so that they stay above the labels of their row.
+    const QFont& fontButton = m_sheet.ButtonFont();
+    m_btnClear = Button(this, l.clear, bWide ? strClear : LoadResString(IDS_CLEAR_ALL), IDC_CLEAR_STATISTICS,
+                        fontButton);
+    m_btnHold =
+        Button(this, l.hold, LoadResString(HoldButtonStringId(m_sheet.Data())), IDC_HOLD_GO, fontButton);
+    connect(m_btnClear, &QPushButton::clicked, this, [this] { OnClearStatistics(); });
+    connect(m_btnHold, &QPushButton::clicked, this, [this] { OnHoldGo(); });
+    if (m_sheet.IsOffline())
+    {
+        m_btnClear->setEnabled(false);
+        m_btnHold->setEnabled(false);
+    }
+    return true;
+}
+
+void CStatAdvPage::OnSetActive()
+{
+    if (!m_bTimerRunning)
+    {
+        SetTimer(IDT_ADV_PAGE, ADV_PAGE_TICK_MS);
+        m_bTimerRunning = true;
+    }
+}
+
+bool CStatAdvPage::OnKillActive()
+{
+    if (m_bTimerRunning)
+    {
+        m_bTimerRunning = false;
+        KillTimer(IDT_ADV_PAGE);
+    }
+    return true;
+}
+
+void CStatAdvPage::Refresh()
+{
+    CStatisticsAcquisition& acq = m_sheet.Acquisition();
+    const std::optional<SAdvancedPageView> view = RefreshAdvancedPage(
+        m_sheet.Data(), m_sheet.IsOffline(), m_bTimerRunning && IsCreated(), acq.m_Clock.TimeNow());
+    if (!view)
+        return;
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        m_astcCount[e]->SetText(view->astrCount[e]);
+        m_astcMissing[e]->SetText(view->astrMissing[e]);
+    }
+    m_stcSnok->SetText(view->strSnok);
+    m_stcCycle->SetText(view->strCycle);
+    m_stcUasi->SetText(view->strUasi);
+    m_stcTime->SetText(view->strTime);
+}
+
+void CStatAdvPage::OnHoldGo()
+{
+    const unsigned nText = ToggleStatisticsHold(m_sheet.Data(), m_sheet.Acquisition().m_Clock.TimeNow());
+    if (m_btnHold)
+        m_btnHold->setText(QString::fromStdString(LoadResString(nText)));
+}
+
+void CStatAdvPage::OnClearStatistics()
+{
+    m_sheet.Acquisition().OnClearStatistics();
+}

@@ -1,0 +1,113 @@
+#include "statistics/ui/StatConf.h"
+
+#include "base/StringTable.h"
+#include "platform/ControlIds.h"
+#include "statistics/AdvConfPageModels.h"
+#include "statistics/StatisticsAcquisition.h"
+#include "statistics/StatisticsPageModels.h"
+#include "statistics/StatisticsStrings.h"
+#include "statistics/ui/OverviewGrid.h"
+#include "statistics/ui/StatCell.h"
+#include "statistics/ui/StatisticsSheet.h"
+#include "store/MainFrameData.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace
+{
+CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
+                bool bRight)
+{
+    auto* c = new CStatCell(pPage, strText, bRight);
+    c->setGeometry(r.left, r.top, r.Width(), r.Height());
+    c->setFont(font);
+    c->show();
+    return c;
+}
+
+const char* const kCodeHeaders[4] = {"IO", "ID", "ID1", "ID2"};
+} // namespace
+
+CStatConf::CStatConf(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_CONF), m_sheet(sheet) {}
+
+bool CStatConf::OnInitDialog()
+{
+    const QFont font = StatisticsPageFont();
+    const std::string strClear = LoadResString(IDS_CLEAR);
+    const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
+    const SConfigLayout& l = m_layout = ConfigLayout(width(), height(), bWide);
+
+    const SGridRect groups[2] = {l.groupA, l.groupB};
+    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
+    for (int i = 0; i < 2; ++i)
+    {
+        m_awndGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
+        m_awndGroup[i]->setGeometry(groups[i].left, groups[i].top, groups[i].Width(), groups[i].Height());
+        m_awndGroup[i]->setFont(font);
+        m_awndGroup[i]->show();
+    }
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            m_awndCodeHeader[4 * k + j] = Cell(this, l.header[k][j], kCodeHeaders[j], font, true);
+    for (unsigned e = 0; e < 64; ++e)
+    {
+        m_awndAddress[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font, false);
+        for (unsigned j = 0; j < 4; ++j)
+            m_apCode[j][e] = Cell(this, l.code[e][j], {}, font, true);
+    }
+
+    m_btnClear =
+        new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), this);
+    pf::SetControlId(m_btnClear, IDC_CLEAR_STATISTICS);
+    m_btnClear->setGeometry(l.clear.left, l.clear.top, l.clear.Width(), l.clear.Height());
+    m_btnClear->setFont(m_sheet.ButtonFont());
+    m_btnClear->setAutoDefault(false);
+    m_btnClear->setFocusPolicy(Qt::StrongFocus);
+    connect(m_btnClear, &QPushButton::clicked, this, [this] { OnClearStatistics(); });
+    m_btnClear->show();
+    if (m_sheet.IsOffline())
+        m_btnClear->setEnabled(false);
+    return true;
+}
+
+void CStatConf::OnSetActive()
+{
+    if (!m_bActive)
+    {
+        SetTimer(IDT_CONF_PAGE, CONF_PAGE_TICK_MS);
+        m_bActive = true;
+    }
+}
+
+bool CStatConf::OnKillActive()
+{
+    if (m_bActive)
+    {
+        m_bActive = false;
+        KillTimer(IDT_CONF_PAGE);
+    }
+    return true;
+}
+
+void CStatConf::OnTimer(unsigned)
+{
+    update();
+}
+
+void CStatConf::Refresh()
+{
+    const std::optional<SConfigPageView> view =
+        RefreshConfigPage(m_sheet.Data(), m_sheet.Acquisition().m_abSlaveConfigReply, m_sheet.IsOffline(),
+                          m_bActive && IsCreated());
+    if (!view)
+        return;
+    for (unsigned e = 0; e < 64; ++e)
+        for (unsigned j = 0; j < 4; ++j)
+            m_apCode[j][e]->SetText(view->aCodes[e][j]);
+}
+
+void CStatConf::OnClearStatistics()
+{
+    m_sheet.Acquisition().OnClearStatistics();
+}
