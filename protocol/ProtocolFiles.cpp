@@ -1,13 +1,14 @@
 // How statistics and test protocols reach files and come back: the file
 // forms of the test-protocol object and the data store's entry points that
 // the file dispatch, the combined Save As and the File menu call.
-#include "store/MainFrameData.h"
-#include "base/ProgramPath.h"
 #include "base/MessageBox.h"
+#include "base/ProgramPath.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/ProtocolLayout.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/StatisticFile.h"
 #include "protocol/TestProtocol.h"
+#include "store/MainFrameData.h"
 
 #include <memory>
 
@@ -199,7 +200,17 @@ bool CTestProtocol::OpenTextProtocol(std::string strPath)
 bool CTestProtocol::SaveXml(std::string strPath)
 {
     for (int i = 0; i < 64; ++i)
-        SetRecordText(m_Record.slvname[i], m_astrSlaveDescription[i]);
+    {
+        // The screen's wrap adds CR LF pairs; where they would push the end
+        // of a name out of the file's field, the name goes in unbroken (the
+        // next paint wraps it again) rather than lose characters.
+        const std::string& strName = m_astrSlaveDescription[i];
+        const std::size_t nCapacity = RecordTextCapacity<sizeof m_Record.slvname[i]>();
+        if (RecordTextFit(strName, nCapacity) < strName.size())
+            SetRecordText(m_Record.slvname[i], StripLineBreaks(strName));
+        else
+            SetRecordText(m_Record.slvname[i], strName);
+    }
     CProtocolWaitCursor wait;
     auto pFile = std::make_unique<CStatisticFile>();
     pFile->m_Record = m_Record;

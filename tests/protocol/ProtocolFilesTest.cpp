@@ -322,6 +322,27 @@ TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
         << "49 of two bytes, cut whole";
 }
 
+TEST_F(ProtocolTest, AWrappedSlaveNameThatWouldNotFitTheFileIsSavedUnbroken)
+{
+    const std::string strPath = PathOf("wrapped.ptx");
+    std::string strKanji; // 49 kanji: 98 of the field's 99 bytes in the file
+    for (int i = 0; i < 7; ++i)
+        strKanji += "搬送装置安全光";
+    ASSERT_EQ(strKanji.size(), 49u * 3);
+    // As the screen wraps it: three lines, four bytes more.
+    const std::string strWrapped = strKanji.substr(0, 20 * 3) + "\r\n" + strKanji.substr(20 * 3, 20 * 3) +
+                                   "\r\n" + strKanji.substr(40 * 3);
+    const std::string strShort = "Light curtain\r\nentry side";
+    Protocol().m_astrSlaveDescription[3] = strWrapped;
+    Protocol().m_astrSlaveDescription[4] = strShort;
+    ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[3], strWrapped) << "the shown text keeps its lines";
+
+    m_pData->LoadProtocolFile(strPath);
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[3], strKanji) << "every character kept";
+    EXPECT_EQ(Protocol().m_astrSlaveDescription[4], strShort) << "a name that fits keeps its breaks";
+}
+
 TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)
 {
     const std::string strPath = PathOf("no-such-folder/file.stx");
