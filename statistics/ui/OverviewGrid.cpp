@@ -8,23 +8,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-namespace
-{
-QRect ToQRect(const SGridRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font)
-{
-    auto* c = new CStatCell(pPage, strText);
-    c->setGeometry(ToQRect(r));
-    c->setFont(font);
-    c->show();
-    return c;
-}
-} // namespace
-
 QFont StatisticsPageFont()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -44,28 +27,28 @@ void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function
     for (int i = 0; i < 2; ++i)
     {
         apGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), pPage);
-        apGroup[i]->setGeometry(ToQRect(groups[i]));
+        apGroup[i]->setGeometry(GridQRect(groups[i]));
         apGroup[i]->setFont(font);
         apGroup[i]->show();
     }
     const std::string strStatus = LoadResString(IDS_STATUS);
     for (int k = 0; k < 4; ++k)
-        apHeader[k] = Cell(pPage, l.header[k], strStatus, font);
+        apHeader[k] = MakeStatCell(pPage, l.header[k], strStatus, font);
     for (unsigned e = 0; e < 64; ++e)
     {
-        apNumber[e] = Cell(pPage, l.number[e], SlaveNumberLabel(e), font);
-        apStatus[e] = Cell(pPage, l.status[e], e == 32 ? std::string() : std::string(16, ' '), font);
+        apNumber[e] = MakeStatCell(pPage, l.number[e], SlaveNumberLabel(e), font);
+        apStatus[e] = MakeStatCell(pPage, l.status[e], e == 32 ? std::string() : std::string(16, ' '), font);
     }
     for (unsigned j = 0; j < 4; ++j)
     {
         const SLegendRow& row = OverviewLegendRow(j);
-        apLegendSample[j] = Cell(pPage, l.legendSample[j], LoadResString(row.nSampleId), font);
+        apLegendSample[j] = MakeStatCell(pPage, l.legendSample[j], LoadResString(row.nSampleId), font);
         apLegendSample[j]->SetColours(OverviewStateColours(row.state));
-        apLegendText[j] = Cell(pPage, l.legendText[j], LoadResString(row.nExplanationId), font);
+        apLegendText[j] = MakeStatCell(pPage, l.legendText[j], LoadResString(row.nExplanationId), font);
     }
     pClear = new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), pPage);
     pf::SetControlId(pClear, IDC_CLEAR_STATISTICS);
-    pClear->setGeometry(ToQRect(l.clear));
+    pClear->setGeometry(GridQRect(l.clear));
     pClear->setFont(fontButton);
     pClear->setAutoDefault(false);
     pClear->setFocusPolicy(Qt::StrongFocus);

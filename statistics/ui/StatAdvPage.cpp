@@ -16,16 +16,6 @@
 
 namespace
 {
-CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
-                bool bRight)
-{
-    auto* c = new CStatCell(pPage, strText, bRight);
-    c->setGeometry(r.left, r.top, r.Width(), r.Height());
-    c->setFont(font);
-    c->show();
-    return c;
-}
-
 QPushButton* Button(QWidget* pPage, const SGridRect& r, const std::string& strText, unsigned nId,
                     const QFont& font)
 {
@@ -50,14 +40,14 @@ bool CStatAdvPage::OnInitDialog()
     const SAdvancedLayout& l = m_layout = AdvancedLayout(width(), height(), bWide);
 
     const std::string strNoValue = LoadResString(IDS_NO_VALUE);
-    m_stcSnokLabel = Cell(this, l.snokLabel, LoadResString(IDS_SLAVE_TEL_WITHOUT_MASTER), font, true);
-    m_stcSnok = Cell(this, l.snok, strNoValue, font, false);
-    m_stcTimeLabel = Cell(this, l.timeLabel, LoadResString(IDS_MEASURING_TIME) + ":", font, true);
-    m_stcTime = Cell(this, l.time, strNoValue, font, true);
-    m_stcCycleLabel = Cell(this, l.cycleLabel, LoadResString(IDS_CYCLE_TIME), font, true);
-    m_stcCycle = Cell(this, l.cycle, strNoValue, font, true);
-    m_stcUasiLabel = Cell(this, l.uasiLabel, "U AS-Interface:", font, true);
-    m_stcUasi = Cell(this, l.uasi, strNoValue, font, false);
+    m_stcSnokLabel = MakeStatCell(this, l.snokLabel, LoadResString(IDS_SLAVE_TEL_WITHOUT_MASTER), font, true);
+    m_stcSnok = MakeStatCell(this, l.snok, strNoValue, font, false);
+    m_stcTimeLabel = MakeStatCell(this, l.timeLabel, LoadResString(IDS_MEASURING_TIME) + ":", font, true);
+    m_stcTime = MakeStatCell(this, l.time, strNoValue, font, true);
+    m_stcCycleLabel = MakeStatCell(this, l.cycleLabel, LoadResString(IDS_CYCLE_TIME), font, true);
+    m_stcCycle = MakeStatCell(this, l.cycle, strNoValue, font, true);
+    m_stcUasiLabel = MakeStatCell(this, l.uasiLabel, "U AS-Interface:", font, true);
+    m_stcUasi = MakeStatCell(this, l.uasi, strNoValue, font, false);
 
     const SGridRect groups[2] = {l.groupA, l.groupB};
     const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
@@ -72,14 +62,14 @@ bool CStatAdvPage::OnInitDialog()
     const std::string strMissing = LoadResString(IDS_MISSING);
     for (int k = 0; k < 4; ++k)
     {
-        m_astcCountHeader[k] = Cell(this, l.countHeader[k], strCount, font, true);
-        m_astcMissingHeader[k] = Cell(this, l.missingHeader[k], strMissing, font, true);
+        m_astcCountHeader[k] = MakeStatCell(this, l.countHeader[k], strCount, font, true);
+        m_astcMissingHeader[k] = MakeStatCell(this, l.missingHeader[k], strMissing, font, true);
     }
     for (unsigned e = 0; e < 64; ++e)
     {
-        m_astcSlaveNo[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font, false);
-        m_astcCount[e] = Cell(this, l.count[e], {}, font, true);
-        m_astcMissing[e] = Cell(this, l.missing[e], {}, font, true);
+        m_astcSlaveNo[e] = MakeStatCell(this, l.number[e], SlaveNumberLabel(e), font, false);
+        m_astcCount[e] = MakeStatCell(this, l.count[e], {}, font, true);
+        m_astcMissing[e] = MakeStatCell(this, l.missing[e], {}, font, true);
     }
 
     // The buttons last, so that they stay above the labels of their row.

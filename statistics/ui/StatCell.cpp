@@ -47,3 +47,18 @@ void CStatCell::paintEvent(QPaintEvent*)
     p.drawText(QRect(nLeft, 0, width() - nLeft, height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                text);
 }
+
+QRect GridQRect(const SGridRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+CStatCell* MakeStatCell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
+                        bool bRight)
+{
+    auto* c = new CStatCell(pPage, strText, bRight);
+    c->setGeometry(GridQRect(r));
+    c->setFont(font);
+    c->show();
+    return c;
+}

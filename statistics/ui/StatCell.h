@@ -4,6 +4,7 @@
 // fills only the text's own cell, blanks included, so the blanks inside the
 // status texts give the coloured fields their width; without one the text
 // stands on the page's background.
+#include "statistics/SlaveGridLayout.h"
 #include "statistics/StatisticsPageModels.h"
 
 #include <QWidget>
@@ -30,3 +31,9 @@ class CStatCell : public QWidget
 
 // A 0xRRGGBB colour for Qt.
 QColor CellColour(uint32_t nRgb);
+
+// A layout rectangle as Qt's.
+QRect GridQRect(const SGridRect& r);
+// A shown cell on a page, placed at r with the page's font.
+CStatCell* MakeStatCell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
+                        bool bRight = false);

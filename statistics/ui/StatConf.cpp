@@ -16,16 +16,6 @@
 
 namespace
 {
-CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
-                bool bRight)
-{
-    auto* c = new CStatCell(pPage, strText, bRight);
-    c->setGeometry(r.left, r.top, r.Width(), r.Height());
-    c->setFont(font);
-    c->show();
-    return c;
-}
-
 const char* const kCodeHeaders[4] = {"IO", "ID", "ID1", "ID2"};
 } // namespace
 
@@ -49,12 +39,12 @@ bool CStatConf::OnInitDialog()
     }
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
-            m_awndCodeHeader[4 * k + j] = Cell(this, l.header[k][j], kCodeHeaders[j], font, true);
+            m_awndCodeHeader[4 * k + j] = MakeStatCell(this, l.header[k][j], kCodeHeaders[j], font, true);
     for (unsigned e = 0; e < 64; ++e)
     {
-        m_awndAddress[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font, false);
+        m_awndAddress[e] = MakeStatCell(this, l.number[e], SlaveNumberLabel(e), font, false);
         for (unsigned j = 0; j < 4; ++j)
-            m_apCode[j][e] = Cell(this, l.code[e][j], {}, font, true);
+            m_apCode[j][e] = MakeStatCell(this, l.code[e][j], {}, font, true);
     }
 
     m_btnClear =

@@ -12,19 +12,6 @@
 
 #include <QGroupBox>
 
-namespace
-{
-CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
-                bool bRight = false)
-{
-    auto* c = new CStatCell(pPage, strText, bRight);
-    c->setGeometry(r.left, r.top, r.Width(), r.Height());
-    c->setFont(font);
-    c->show();
-    return c;
-}
-} // namespace
-
 CStatData::CStatData(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_DATA), m_sheet(sheet) {}
 
 bool CStatData::OnInitDialog()
@@ -48,19 +35,19 @@ bool CStatData::OnInitDialog()
     const std::string strInput = LoadResString(IDS_INPUT);
     for (int k = 0; k < 4; ++k)
     {
-        Cell(this, l.outputHeading[k], strOutput, font, true);
-        Cell(this, l.inputHeading[k], strInput, font, true);
-        Cell(this, l.outputBitOrder[k], "3 2 1 0", font, true);
-        Cell(this, l.inputBitOrder[k], "3 2 1 0", font, true);
+        MakeStatCell(this, l.outputHeading[k], strOutput, font, true);
+        MakeStatCell(this, l.inputHeading[k], strInput, font, true);
+        MakeStatCell(this, l.outputBitOrder[k], "3 2 1 0", font, true);
+        MakeStatCell(this, l.inputBitOrder[k], "3 2 1 0", font, true);
     }
     for (unsigned e = 0; e < 64; ++e)
     {
-        m_apNumber[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font);
-        m_apOutput[e] = Cell(this, l.output[e], {}, font, true);
-        m_apInput[e] = Cell(this, l.input[e], {}, font, true);
+        m_apNumber[e] = MakeStatCell(this, l.number[e], SlaveNumberLabel(e), font);
+        m_apOutput[e] = MakeStatCell(this, l.output[e], {}, font, true);
+        m_apInput[e] = MakeStatCell(this, l.input[e], {}, font, true);
     }
-    Cell(this, l.outputLabel, strOutput + " :", font, true);
-    Cell(this, l.outputMode, m_strOutputMode, font);
+    MakeStatCell(this, l.outputLabel, strOutput + " :", font, true);
+    MakeStatCell(this, l.outputMode, m_strOutputMode, font);
     return true;
 }
 

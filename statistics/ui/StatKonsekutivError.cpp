@@ -15,23 +15,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-namespace
-{
-QRect ToQRect(const SGridRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-CStatCell* Cell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font)
-{
-    auto* c = new CStatCell(pPage, strText);
-    c->setGeometry(ToQRect(r));
-    c->setFont(font);
-    c->show();
-    return c;
-}
-} // namespace
-
 CStatKonsekutivError::CStatKonsekutivError(CStatisticsSheet& sheet)
     : pf::PropertyPage(IDD_STAT_KONSEKUTIV), m_sheet(sheet)
 {
@@ -55,18 +38,18 @@ bool CStatKonsekutivError::OnInitDialog()
     for (int i = 0; i < 2; ++i)
     {
         m_apGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
-        m_apGroup[i]->setGeometry(ToQRect(groups[i]));
+        m_apGroup[i]->setGeometry(GridQRect(groups[i]));
         m_apGroup[i]->setFont(font);
         m_apGroup[i]->show();
     }
     const std::string strStatus = LoadResString(IDS_STATUS);
     for (int k = 0; k < 4; ++k)
-        m_apHeader[k] = Cell(this, l.header[k], strStatus, font);
+        m_apHeader[k] = MakeStatCell(this, l.header[k], strStatus, font);
     for (unsigned e = 0; e < 64; ++e)
     {
         if (!ConsecutiveHasButton(e))
             continue;
-        m_apSlaveNo[e] = Cell(this, l.number[e], SlaveNumberLabel(e), font);
+        m_apSlaveNo[e] = MakeStatCell(this, l.number[e], SlaveNumberLabel(e), font);
         // Drawn only once its slave has been detected.
         auto* pButton = new CSlaveButton(d, this);
         const SGridRect& r = l.button[e];
@@ -82,7 +65,7 @@ bool CStatKonsekutivError::OnInitDialog()
 
     m_pClear = new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), this);
     pf::SetControlId(m_pClear, IDC_CLEAR_STATISTICS);
-    m_pClear->setGeometry(ToQRect(l.clear));
+    m_pClear->setGeometry(GridQRect(l.clear));
     m_pClear->setFont(m_sheet.ButtonFont());
     m_pClear->setAutoDefault(false);
     m_pClear->setFocusPolicy(Qt::StrongFocus);
@@ -100,7 +83,8 @@ bool CStatKonsekutivError::OnInitDialog()
         if (j == 0)
             pBar->SetPresent(1);
         m_apLegendBar[j] = pBar;
-        m_apLegendText[j] = Cell(this, l.legendText[j], LoadResString(ConsecutiveLegendStringId(j)), font);
+        m_apLegendText[j] =
+            MakeStatCell(this, l.legendText[j], LoadResString(ConsecutiveLegendStringId(j)), font);
     }
 
     if (m_sheet.IsOffline())
