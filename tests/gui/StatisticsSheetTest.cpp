@@ -12,6 +12,7 @@
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -139,30 +140,14 @@ std::string StatusText(const SOverviewGrid& g, unsigned e)
     return g.apStatus[e] ? g.apStatus[e]->Text() : "(none)";
 }
 
-class StatisticsSheetWindow : public ::testing::Test
+class StatisticsSheetWindow : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        f = m_app->GetMainFrame();
-        ASSERT_NE(f, nullptr);
-        f->KillTimer(IDT_MAINFRAME);
-        f->SetComPort(1);
-        f->m_bConnected = 1;
+        StartProgram(analyser.path());
+        ASSERT_FALSE(HasFatalFailure());
+        f = m_pFrame;
         // The main timer's per-slave error levels, without its connect.
         QObject::connect(&m_levels, &QTimer::timeout,
                          [this]
@@ -176,24 +161,7 @@ class StatisticsSheetWindow : public ::testing::Test
     void TearDown() override
     {
         m_levels.stop();
-        if (m_app)
-        {
-            if (CMainFrame* pFrame = m_app->GetMainFrame())
-            {
-                pFrame->m_TestProtocol.m_bStatisticsSaved = 1;
-                pFrame->m_bTraceUnsaved = 0;
-                pFrame->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
-        unsetenv("KORVANE_COM1");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
+        ProgramTest::TearDown();
     }
 
     // A bus in real time: singles 1 to 10 (3 with errors, 4 with a few),
@@ -252,9 +220,7 @@ class StatisticsSheetWindow : public ::testing::Test
         return qobject_cast<QAbstractButton*>(s->GetDlgItem(nId));
     }
 
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
     CMainFrame* f = nullptr;
     QTimer m_levels;
 };

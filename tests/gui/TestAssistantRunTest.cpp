@@ -3,19 +3,12 @@
 // the timed statistics run, and the test-protocol window it ends in. The
 // sheet's calendar clock is the test's own, so the minute passes at once;
 // the analyser and its answers run in real time.
-#include "app/CommandWindows.h"
-#include "app/KorvaneApp.h"
-#include "app/MainFrame.h"
-#include "app/MainTimer.h"
 #include "base/MessageBox.h"
-#include "base/ProgramPath.h"
 #include "base/StringTable.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
-#include "link/ComPort.h"
-#include "link/DevExecute.h"
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"
-#include "platform/Profile.h"
 #include "platform/PropertySheet.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/ui/ProtokolView.h"
@@ -26,10 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,30 +30,14 @@ namespace
 constexpr unsigned ID_MEASURE_TEST_ASSISTANT = 32798;
 constexpr int32_t kFakeStart = 1'800'000'000; // 2027-01-15 08:00:00 UTC
 
-class TestAssistantRun : public ::testing::Test
+class TestAssistantRun : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        f = m_app->GetMainFrame();
-        ASSERT_NE(f, nullptr);
-        f->KillTimer(IDT_MAINFRAME);
-        f->SetComPort(1);
-        f->m_bConnected = 1;
+        StartProgram(analyser.path());
+        ASSERT_FALSE(HasFatalFailure());
+        f = m_pFrame;
         f->m_StatisticsClock.fnTimeNow = [this] { return m_nNow; };
 
         sim::Identity id;
@@ -81,27 +55,6 @@ class TestAssistantRun : public ::testing::Test
             });
     }
 
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* pFrame = m_app->GetMainFrame())
-            {
-                pFrame->m_TestProtocol.m_bStatisticsSaved = 1;
-                pFrame->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
-        unsetenv("KORVANE_COM1");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-    }
-
     static QLineEdit* Edit(QWidget* w, unsigned nId)
     {
         for (QLineEdit* e : w->findChildren<QLineEdit*>())
@@ -110,9 +63,7 @@ class TestAssistantRun : public ::testing::Test
         return nullptr;
     }
 
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
     CMainFrame* f = nullptr;
     int32_t m_nNow = kFakeStart;
 };

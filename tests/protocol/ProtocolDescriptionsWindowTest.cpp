@@ -9,6 +9,7 @@
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "platform/Profile.h"
 #include "platform/RecordingDC.h"
 #include "protocol/ProtocolHost.h"
@@ -30,46 +31,16 @@ struct LeastCanvas : IProtocolCanvas
     void SetTotalSize(QSize) override {}
 };
 
-class DescriptionsWindow : public ::testing::Test
+class DescriptionsWindow : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        m_pFrame = m_app->GetMainFrame();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pFrame->KillTimer(IDT_MAINFRAME);
+        StartProgram();
+        ASSERT_FALSE(HasFatalFailure());
         m_pFrame->showNormal();
         m_pFrame->resize(1400, 900);
         FillFullProtocol(m_pFrame->m_TestProtocol);
-    }
-
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
     }
 
     static void Settle()
@@ -93,10 +64,6 @@ class DescriptionsWindow : public ::testing::Test
             return "(not read)";
         return GetRecordText(file.m_FileRecord.slvname[n]);
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<CKorvaneApp> m_app;
-    CMainFrame* m_pFrame = nullptr;
 };
 } // namespace
 

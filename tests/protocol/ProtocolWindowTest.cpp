@@ -11,6 +11,7 @@
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"
@@ -27,28 +28,15 @@
 
 namespace
 {
-class ProtocolWindow : public ::testing::Test
+class ProtocolWindow : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        ResetMainTimerForTests();
-        // The program's own window table.
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
+        StartProgram();
+        ASSERT_FALSE(HasFatalFailure());
         pf::FileDialogScript::Begin();
         g_nLastClickedField = 0;
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        m_pFrame = m_app->GetMainFrame();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pFrame->KillTimer(IDT_MAINFRAME);
         m_pFrame->showNormal();
         m_pFrame->resize(1200, 800);
         FillFullProtocol(m_pFrame->m_TestProtocol);
@@ -56,21 +44,8 @@ class ProtocolWindow : public ::testing::Test
 
     void TearDown() override
     {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
+        ProgramTest::TearDown();
         pf::FileDialogScript::End();
-        SetProgramFolderForTests("");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
     }
 
     static void Settle()
@@ -145,10 +120,6 @@ class ProtocolWindow : public ::testing::Test
         ASSERT_TRUE(m_pFrame->LoadProtocolFile(strPath));
         Settle();
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<CKorvaneApp> m_app;
-    CMainFrame* m_pFrame = nullptr;
 };
 } // namespace
 
