@@ -3,6 +3,7 @@
 // the timed statistics run, and the test-protocol window it ends in. The
 // sheet's calendar clock is the test's own, so the minute passes at once;
 // the analyser and its answers run in real time.
+#include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "common/ProgramTest.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,6 +41,14 @@ class TestAssistantRun : public ProgramTest
         ASSERT_FALSE(HasFatalFailure());
         f = m_pFrame;
         f->m_StatisticsClock.fnTimeNow = [this] { return m_nNow; };
+        // The main timer's per-slave error levels, without its connect.
+        QObject::connect(&m_levels, &QTimer::timeout,
+                         [this]
+                         {
+                             UpdateErrorLevels(*f);
+                             f->UpdateSlaveErrorStates();
+                         });
+        m_levels.start(static_cast<int>(MAIN_TIMER_MS));
 
         sim::Identity id;
         id.version = "2.20";
@@ -63,8 +73,15 @@ class TestAssistantRun : public ProgramTest
         return nullptr;
     }
 
+    void TearDown() override
+    {
+        m_levels.stop();
+        ProgramTest::TearDown();
+    }
+
     sim::AnalyserSim analyser;
     CMainFrame* f = nullptr;
+    QTimer m_levels;
     int32_t m_nNow = kFakeStart;
 };
 
@@ -76,6 +93,7 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
     pf::MessageBoxScript::Push(pf::IDNO);
 
     bool bWizard = false, bSheet = false, bSlavesSeen = false;
+    int nTicksSeen = 0;
     ModalDriver driver;
     driver.Add(
         [&](QWidget* w)
@@ -100,9 +118,15 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
             RepeatLater(
                 [&, sheet](bool bLast)
                 {
-                    if ((f->m_nDatapresentOnce & 0x7Eu) != 0x7Eu && !bLast)
+                    // Every slave seen, and slave 3's lost telegrams rated.
+                    const bool bSeen =
+                        (f->m_nDatapresentOnce & 0x7Eu) == 0x7Eu && f->m_anDifFlagExtDisp[3] != 0;
+                    if (!bSeen && !bLast)
                         return false;
-                    bSlavesSeen = (f->m_nDatapresentOnce & 0x7Eu) == 0x7Eu;
+                    // A few ticks more, for the page to show what was seen.
+                    if (bSeen && !bLast && ++nTicksSeen < 30)
+                        return false;
+                    bSlavesSeen = bSeen;
                     QDir().mkpath(KORVANE_TEST_OUTPUT);
                     sheet->grab().toImage().save(KORVANE_TEST_OUTPUT "/test_assistant_run.png");
                     m_nNow = f->m_nStartTime + 60;
@@ -140,6 +164,10 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
     auto* pView = dynamic_cast<CProtokolView*>(pFrame->GetActiveView());
     ASSERT_NE(pView, nullptr);
     EXPECT_EQ(f->MDIGetActive(), pFrame);
+    // Six singles and both halves of the pair; slave 3 lost telegrams.
+    const CTestProtocol& p = f->m_TestProtocol;
+    EXPECT_EQ(p.m_strSlaveCountLine, "8" + LoadResString(IDS_SLAVES_EXISTING));
+    EXPECT_EQ(p.m_strExistingSlavesLine, LoadResString(IDS_EXISTING_SLAVES_NOT_OK));
     QApplication::processEvents();
     QDir().mkpath(KORVANE_TEST_OUTPUT);
     EXPECT_TRUE(f->grab().save(KORVANE_TEST_OUTPUT "/test_assistant_protocol.png"));
