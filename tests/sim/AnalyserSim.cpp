@@ -551,9 +551,11 @@ void AnalyserSim::handleFrame(std::vector<uint8_t> frame)
     std::optional<std::vector<uint8_t>> answer;
     std::chrono::milliseconds delay{0};
     std::size_t index;
+    std::size_t nGeneration;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         index = m_log.size();
+        nGeneration = m_nLogGeneration;
         m_log.push_back(req);
         m_cv.notify_all();
         if (req.checksumOk)
@@ -610,7 +612,8 @@ void AnalyserSim::handleFrame(std::vector<uint8_t> frame)
     std::function<void(const Request&)> observer;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (index < m_log.size())
+        const bool bSameLog = nGeneration == m_nLogGeneration;
+        if (bSameLog && index < m_log.size())
         {
             if (!bSent)
             {
@@ -619,7 +622,8 @@ void AnalyserSim::handleFrame(std::vector<uint8_t> frame)
             }
             req = m_log[index];
         }
-        ++m_nHandled;
+        if (bSameLog)
+            ++m_nHandled;
         observer = m_observer;
         m_cv.notify_all();
     }
@@ -713,6 +717,7 @@ void AnalyserSim::clearLog()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_log.clear();
     m_nHandled = 0;
+    ++m_nLogGeneration;
 }
 
 bool AnalyserSim::waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const

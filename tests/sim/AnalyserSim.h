@@ -269,6 +269,9 @@ class AnalyserSim
     std::vector<FaultRule> m_faults;
     std::vector<Request> m_log;
     std::size_t m_nHandled = 0;
+    // Counts clearLog calls: a request still being answered while the log
+    // is cleared does not count as handled in the new log.
+    std::size_t m_nLogGeneration = 0;
     std::function<void(const Request&)> m_observer;
     std::atomic<unsigned> m_nLineBaud{0};
 };
