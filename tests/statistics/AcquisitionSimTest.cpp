@@ -10,6 +10,7 @@
 #include "sim/AnalyserSim.h"
 #include "statistics/StatisticsAcquisition.h"
 #include "statistics/StatisticsHost.h"
+#include "statistics/StatisticsTestSupport.h"
 #include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
@@ -48,96 +49,29 @@ struct SSaveHost : IStatisticsHost
     }
 };
 
-class AcquisitionSim : public ::testing::Test
+class AcquisitionSim : public stats_test::AcquisitionSimFixture
 {
   protected:
-    void SetUp() override
+    AcquisitionSim() : AcquisitionSimFixture(50000) {}
+
+    void PrepareSim() override
     {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        DevResetForTests();
-        ComResetForTests();
         DevSetMessageHandler(&CountPortBox);
         g_nPortBoxes = 0;
-        ResetStatisticsAcquisitionForTests();
         CMainFrameData::CountRetry(false, 10);
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        pf::MessageBoxScript::Begin();
-
-        analyser.withModel(
-            [](sim::Model& m)
-            {
-                m.statisticsRunning = true;
-                m.bus.emplace();
-                m.bus->realTime = false;
-            });
-        d = std::make_unique<CMainFrameData>();
-        d->SetComPort(1);
-        d->m_bConnected = 1;
-        d->m_nFirmwareLevel = 2;
-        SStatisticsClock clock;
-        clock.fnTickCount = [this] { return nTick; };
-        clock.fnTimeNow = [this] { return nNow; };
-        clock.fnSleep = [this](uint32_t ms) { sleeps.push_back(ms); };
-        acq = std::make_unique<CStatisticsAcquisition>(*d, clock);
-        // As the window's first page does when it is shown.
-        acq->m_nStatState = STAT_STATE_RESET;
     }
+    void PrepareData(CMainFrameData& data) override { data.m_nFirmwareLevel = 2; }
     void TearDown() override
     {
         SetStatisticsHost(nullptr);
-        pf::MessageBoxScript::End();
-        acq.reset();
-        DevResetForTests();
-        ComResetForTests();
-        unsetenv("KORVANE_COM1");
+        AcquisitionSimFixture::TearDown();
     }
 
-    template <class F> void Bus(F&& f)
-    {
-        analyser.withModel([&](sim::Model& m) { f(*m.bus); });
-    }
-    // Runs n bus cycles and moves the tick by their time.
-    void Advance(uint64_t nCycles)
-    {
-        double dMs = 0;
-        Bus(
-            [&](sim::BusModel& b)
-            {
-                b.RunCycles(nCycles);
-                dMs = static_cast<double>(nCycles) * b.CycleTime();
-            });
-        nTick += static_cast<uint32_t>(std::lround(dMs));
-    }
     uint32_t Step() { return acq->StepStatisticsExt(); }
-    // Steps until one reports new data: the results in order (empty when
-    // none came within nMax steps).
     std::vector<uint32_t> RunCycle(int nMax = 30)
     {
-        std::vector<uint32_t> results;
-        for (int i = 0; i < nMax; ++i)
-        {
-            results.push_back(Step());
-            if (results.back() == STAT_STEP_NEW_DATA)
-                return results;
-        }
-        return {};
+        return StepUntilNewData([this] { return Step(); }, nMax);
     }
-    // The opcodes received since the last call.
-    std::vector<uint8_t> Opcodes()
-    {
-        std::vector<uint8_t> v;
-        for (const sim::Request& r : analyser.requests())
-            v.push_back(r.opcode);
-        analyser.clearLog();
-        return v;
-    }
-
-    sim::AnalyserSim analyser;
-    std::unique_ptr<CMainFrameData> d;
-    std::unique_ptr<CStatisticsAcquisition> acq;
-    uint32_t nTick = 50000;
-    int32_t nNow = 1'700'000'000;
-    std::vector<uint32_t> sleeps;
 };
 
 std::vector<uint32_t> NewDataOnTenth()

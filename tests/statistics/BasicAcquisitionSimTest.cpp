@@ -8,6 +8,7 @@
 #include "link/DevExecute.h"
 #include "sim/AnalyserSim.h"
 #include "statistics/StatisticsAcquisition.h"
+#include "statistics/StatisticsTestSupport.h"
 #include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
@@ -39,92 +40,28 @@ void PutU64(std::vector<uint8_t>& v, std::size_t nAt, uint64_t n)
         v[nAt + i] = static_cast<uint8_t>(n >> (8 * i));
 }
 
-class BasicAcquisitionSim : public ::testing::Test
+class BasicAcquisitionSim : public stats_test::AcquisitionSimFixture
 {
   protected:
-    void SetUp() override
+    BasicAcquisitionSim() : AcquisitionSimFixture(80000) {}
+
+    void PrepareSim() override
     {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        DevResetForTests();
-        ComResetForTests();
-        ResetStatisticsAcquisitionForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        pf::MessageBoxScript::Begin();
         sim::Identity basic;
         basic.version = "1.05";
         analyser.setIdentity(basic);
-        analyser.withModel(
-            [](sim::Model& m)
-            {
-                m.statisticsRunning = true;
-                m.bus.emplace();
-                m.bus->realTime = false;
-            });
-        d = std::make_unique<CMainFrameData>();
-        d->SetComPort(1);
-        d->m_bConnected = 1;
-        d->m_nFirmwareLevel = 0;
-        d->m_fCycleTime = -1.0f;
-        SStatisticsClock clock;
-        clock.fnTickCount = [this] { return nTick; };
-        clock.fnTimeNow = [this] { return nNow; };
-        clock.fnSleep = [this](uint32_t ms) { sleeps.push_back(ms); };
-        acq = std::make_unique<CStatisticsAcquisition>(*d, clock);
-        acq->m_nStatState = STAT_STATE_RESET; // the first page was shown
     }
-    void TearDown() override
+    void PrepareData(CMainFrameData& data) override
     {
-        pf::MessageBoxScript::End();
-        acq.reset();
-        DevResetForTests();
-        ComResetForTests();
-        unsetenv("KORVANE_COM1");
+        data.m_nFirmwareLevel = 0;
+        data.m_fCycleTime = -1.0f;
     }
 
-    template <class F> void Bus(F&& f)
-    {
-        analyser.withModel([&](sim::Model& m) { f(*m.bus); });
-    }
-    void Advance(uint64_t nCycles)
-    {
-        double dMs = 0;
-        Bus(
-            [&](sim::BusModel& b)
-            {
-                b.RunCycles(nCycles);
-                dMs = static_cast<double>(nCycles) * b.CycleTime();
-            });
-        nTick += static_cast<uint32_t>(std::lround(dMs));
-    }
     uint32_t Poll() { return acq->PollAnalyser(); }
-    // Polls until one reports new data: the results in order (empty when
-    // none came within nMax steps).
     std::vector<uint32_t> RunCycle(int nMax = 12)
     {
-        std::vector<uint32_t> results;
-        for (int i = 0; i < nMax; ++i)
-        {
-            results.push_back(Poll());
-            if (results.back() == STAT_STEP_NEW_DATA)
-                return results;
-        }
-        return {};
+        return StepUntilNewData([this] { return Poll(); }, nMax);
     }
-    std::vector<uint8_t> Opcodes()
-    {
-        std::vector<uint8_t> v;
-        for (const sim::Request& r : analyser.requests())
-            v.push_back(r.opcode);
-        analyser.clearLog();
-        return v;
-    }
-
-    sim::AnalyserSim analyser;
-    std::unique_ptr<CMainFrameData> d;
-    std::unique_ptr<CStatisticsAcquisition> acq;
-    uint32_t nTick = 80000;
-    int32_t nNow = 1'700'000'000;
-    std::vector<uint32_t> sleeps;
 };
 
 TEST_F(BasicAcquisitionSim, ThreeTicksACycleAndTheBusInTheStatistics)
