@@ -30,7 +30,10 @@ QPushButton* Button(QWidget* pPage, const SGridRect& r, const std::string& strTe
 }
 } // namespace
 
-CStatAdvPage::CStatAdvPage(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_ADV), m_sheet(sheet) {}
+CStatAdvPage::CStatAdvPage(CStatisticsSheet& sheet)
+    : CStatRefreshPage(IDD_STAT_ADV, IDT_ADV_PAGE, ADV_PAGE_TICK_MS), m_sheet(sheet)
+{
+}
 
 bool CStatAdvPage::OnInitDialog()
 {
@@ -88,30 +91,11 @@ bool CStatAdvPage::OnInitDialog()
     return true;
 }
 
-void CStatAdvPage::OnSetActive()
-{
-    if (!m_bTimerRunning)
-    {
-        SetTimer(IDT_ADV_PAGE, ADV_PAGE_TICK_MS);
-        m_bTimerRunning = true;
-    }
-}
-
-bool CStatAdvPage::OnKillActive()
-{
-    if (m_bTimerRunning)
-    {
-        m_bTimerRunning = false;
-        KillTimer(IDT_ADV_PAGE);
-    }
-    return true;
-}
-
 void CStatAdvPage::Refresh()
 {
     CStatisticsAcquisition& acq = m_sheet.Acquisition();
     const std::optional<SAdvancedPageView> view = RefreshAdvancedPage(
-        m_sheet.Data(), m_sheet.IsOffline(), m_bTimerRunning && IsCreated(), acq.m_Clock.TimeNow());
+        m_sheet.Data(), m_sheet.IsOffline(), TimerRunning() && IsCreated(), acq.m_Clock.TimeNow());
     if (!view)
         return;
     for (unsigned e = 0; e < 64; ++e)

@@ -7,8 +7,8 @@
 // them. Every refresh also renews the per-slave texts the statistics record
 // keeps; the fields follow only while the page is shown. The window-free
 // half is statistics/AdvConfPageModels.h.
-#include "platform/PropertySheet.h"
 #include "statistics/AdvConfLayout.h"
+#include "statistics/ui/StatRefreshPage.h"
 
 class CStatisticsSheet;
 class CStatCell;
@@ -18,7 +18,7 @@ class QPushButton;
 constexpr unsigned IDD_STAT_ADV = 136;
 constexpr unsigned IDC_HOLD_GO = 1077;
 
-class CStatAdvPage : public pf::PropertyPage
+class CStatAdvPage : public CStatRefreshPage
 {
   public:
     explicit CStatAdvPage(CStatisticsSheet& sheet);
@@ -28,7 +28,6 @@ class CStatAdvPage : public pf::PropertyPage
     void OnHoldGo();
     void OnClearStatistics();
 
-    bool TimerRunning() const { return m_bTimerRunning; }
     const CStatCell* CountField(unsigned nEntry) const { return m_astcCount[nEntry]; }
     const CStatCell* MissingField(unsigned nEntry) const { return m_astcMissing[nEntry]; }
     const CStatCell* NumberLabel(unsigned nEntry) const { return m_astcSlaveNo[nEntry]; }
@@ -42,8 +41,6 @@ class CStatAdvPage : public pf::PropertyPage
 
   protected:
     bool OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
 
   private:
     CStatisticsSheet& m_sheet;
@@ -64,5 +61,4 @@ class CStatAdvPage : public pf::PropertyPage
     CStatCell* m_stcTimeLabel = nullptr;
     CStatCell* m_stcTime = nullptr;
     QGroupBox* m_abtnGroup[2] = {};
-    bool m_bTimerRunning = false;
 };

@@ -19,7 +19,10 @@ namespace
 const char* const kCodeHeaders[4] = {"IO", "ID", "ID1", "ID2"};
 } // namespace
 
-CStatConf::CStatConf(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_CONF), m_sheet(sheet) {}
+CStatConf::CStatConf(CStatisticsSheet& sheet)
+    : CStatRefreshPage(IDD_STAT_CONF, IDT_CONF_PAGE, CONF_PAGE_TICK_MS), m_sheet(sheet)
+{
+}
 
 bool CStatConf::OnInitDialog()
 {
@@ -61,25 +64,6 @@ bool CStatConf::OnInitDialog()
     return true;
 }
 
-void CStatConf::OnSetActive()
-{
-    if (!m_bActive)
-    {
-        SetTimer(IDT_CONF_PAGE, CONF_PAGE_TICK_MS);
-        m_bActive = true;
-    }
-}
-
-bool CStatConf::OnKillActive()
-{
-    if (m_bActive)
-    {
-        m_bActive = false;
-        KillTimer(IDT_CONF_PAGE);
-    }
-    return true;
-}
-
 void CStatConf::OnTimer(unsigned)
 {
     update();
@@ -89,7 +73,7 @@ void CStatConf::Refresh()
 {
     const std::optional<SConfigPageView> view =
         RefreshConfigPage(m_sheet.Data(), m_sheet.Acquisition().m_abSlaveConfigReply, m_sheet.IsOffline(),
-                          m_bActive && IsCreated());
+                          TimerRunning() && IsCreated());
     if (!view)
         return;
     for (unsigned e = 0; e < 64; ++e)

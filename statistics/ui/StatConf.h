@@ -6,8 +6,8 @@
 // renews the per-slave configuration texts the statistics record keeps;
 // the fields follow only while the page is shown, and stand still on hold.
 // The window-free half is statistics/AdvConfPageModels.h.
-#include "platform/PropertySheet.h"
 #include "statistics/AdvConfLayout.h"
+#include "statistics/ui/StatRefreshPage.h"
 
 class CStatisticsSheet;
 class CStatCell;
@@ -16,7 +16,7 @@ class QPushButton;
 
 constexpr unsigned IDD_STAT_CONF = 135;
 
-class CStatConf : public pf::PropertyPage
+class CStatConf : public CStatRefreshPage
 {
   public:
     explicit CStatConf(CStatisticsSheet& sheet);
@@ -25,7 +25,6 @@ class CStatConf : public pf::PropertyPage
     void Refresh();
     void OnClearStatistics();
 
-    bool Active() const { return m_bActive; }
     // nCode: 0 IO, 1 ID, 2 ID1, 3 ID2.
     const CStatCell* CodeField(unsigned nEntry, unsigned nCode) const { return m_apCode[nCode][nEntry]; }
     const CStatCell* AddressLabel(unsigned nEntry) const { return m_awndAddress[nEntry]; }
@@ -34,8 +33,6 @@ class CStatConf : public pf::PropertyPage
 
   protected:
     bool OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
     void OnTimer(unsigned nId) override;
 
   private:
@@ -46,5 +43,4 @@ class CStatConf : public pf::PropertyPage
     CStatCell* m_awndCodeHeader[16] = {};
     QGroupBox* m_awndGroup[2] = {};
     QPushButton* m_btnClear = nullptr;
-    bool m_bActive = false;
 };

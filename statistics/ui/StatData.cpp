@@ -12,7 +12,10 @@
 
 #include <QGroupBox>
 
-CStatData::CStatData(CStatisticsSheet& sheet) : pf::PropertyPage(IDD_STAT_DATA), m_sheet(sheet) {}
+CStatData::CStatData(CStatisticsSheet& sheet)
+    : CStatRefreshPage(IDD_STAT_DATA, IDT_PAGE_REFRESH, DATA_PAGE_TICK_MS), m_sheet(sheet)
+{
+}
 
 bool CStatData::OnInitDialog()
 {
@@ -51,25 +54,6 @@ bool CStatData::OnInitDialog()
     return true;
 }
 
-void CStatData::OnSetActive()
-{
-    if (!m_bTimerRunning)
-    {
-        SetTimer(IDT_PAGE_REFRESH, DATA_PAGE_TICK_MS);
-        m_bTimerRunning = true;
-    }
-}
-
-bool CStatData::OnKillActive()
-{
-    if (m_bTimerRunning)
-    {
-        m_bTimerRunning = false;
-        KillTimer(IDT_PAGE_REFRESH);
-    }
-    return true;
-}
-
 void CStatData::OnTimer(unsigned)
 {
     update();
@@ -77,7 +61,7 @@ void CStatData::OnTimer(unsigned)
 
 void CStatData::Refresh()
 {
-    if (!m_bTimerRunning)
+    if (!TimerRunning())
         return;
     const CMainFrameData& d = m_sheet.Data();
     for (unsigned e = 0; e < 64; ++e)

@@ -3,7 +3,7 @@
 // the four output and four input bits of every detected slave from the last
 // digital-data answer, in the overview's grid. The window refreshes it after
 // every evaluated cycle; its own timer only repaints.
-#include "platform/PropertySheet.h"
+#include "statistics/ui/StatRefreshPage.h"
 
 #include <string>
 
@@ -13,22 +13,19 @@ class QGroupBox;
 
 constexpr unsigned IDD_STAT_DATA = 134;
 
-class CStatData : public pf::PropertyPage
+class CStatData : public CStatRefreshPage
 {
   public:
     explicit CStatData(CStatisticsSheet& sheet);
 
     void Refresh();
 
-    bool TimerRunning() const { return m_bTimerRunning; }
     const CStatCell* OutputField(unsigned nEntry) const { return m_apOutput[nEntry]; }
     const CStatCell* InputField(unsigned nEntry) const { return m_apInput[nEntry]; }
     const std::string& OutputMode() const { return m_strOutputMode; }
 
   protected:
     bool OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
     void OnTimer(unsigned nId) override;
 
   private:
@@ -38,5 +35,4 @@ class CStatData : public pf::PropertyPage
     CStatCell* m_apInput[64] = {};
     QGroupBox* m_apGroup[2] = {};
     std::string m_strOutputMode;
-    bool m_bTimerRunning = false;
 };

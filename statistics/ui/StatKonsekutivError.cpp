@@ -16,7 +16,7 @@
 #include <QPushButton>
 
 CStatKonsekutivError::CStatKonsekutivError(CStatisticsSheet& sheet)
-    : pf::PropertyPage(IDD_STAT_KONSEKUTIV), m_sheet(sheet)
+    : CStatRefreshPage(IDD_STAT_KONSEKUTIV, IDT_PAGE_REFRESH, CONSECUTIVE_PAGE_TICK_MS), m_sheet(sheet)
 {
 }
 
@@ -89,25 +89,6 @@ bool CStatKonsekutivError::OnInitDialog()
 
     if (m_sheet.IsOffline())
         m_pClear->setEnabled(false);
-    return true;
-}
-
-void CStatKonsekutivError::OnSetActive()
-{
-    if (!m_bTimerRunning)
-    {
-        SetTimer(IDT_PAGE_REFRESH, CONSECUTIVE_PAGE_TICK_MS);
-        m_bTimerRunning = true;
-    }
-}
-
-bool CStatKonsekutivError::OnKillActive()
-{
-    if (m_bTimerRunning)
-    {
-        m_bTimerRunning = false;
-        KillTimer(IDT_PAGE_REFRESH);
-    }
     return true;
 }
 

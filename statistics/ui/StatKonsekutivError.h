@@ -7,8 +7,8 @@
 // refreshes itself on its own timer while it is the active tab; the window's
 // refresh after new data leaves it alone. The window-free half is
 // statistics/ConsecutiveErrorsModel.h.
-#include "platform/PropertySheet.h"
 #include "platform/ToolTips.h"
+#include "statistics/ui/StatRefreshPage.h"
 
 class CStatisticsSheet;
 class CSlaveButton;
@@ -18,7 +18,7 @@ class QPushButton;
 
 constexpr unsigned IDD_STAT_KONSEKUTIV = 197;
 
-class CStatKonsekutivError : public pf::PropertyPage
+class CStatKonsekutivError : public CStatRefreshPage
 {
   public:
     explicit CStatKonsekutivError(CStatisticsSheet& sheet);
@@ -30,7 +30,6 @@ class CStatKonsekutivError : public pf::PropertyPage
     // The entry (1 to 63, not 32) whose button has that control id, or -1.
     static int SlaveFromControlId(unsigned nId);
 
-    bool TimerRunning() const { return m_bTimerRunning; }
     // Null for entries 0 and 32, and before the page was first shown.
     CSlaveButton* SlaveButton(unsigned nEntry) const
     {
@@ -46,13 +45,10 @@ class CStatKonsekutivError : public pf::PropertyPage
 
   protected:
     bool OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
     void OnTimer(unsigned nId) override;
 
   private:
     CStatisticsSheet& m_sheet;
-    bool m_bTimerRunning = false;
     QPushButton* m_pClear = nullptr;
     CStatCell* m_apLegendText[7] = {};
     CSlaveButton* m_apLegendBar[7] = {};
