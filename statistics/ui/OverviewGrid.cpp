@@ -1,7 +1,6 @@
 #include "statistics/ui/OverviewGrid.h"
 
 #include "base/StringTable.h"
-#include "platform/ControlIds.h"
 #include "statistics/StatisticsStrings.h"
 #include "statistics/ui/StatCell.h"
 
@@ -46,14 +45,9 @@ void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function
         apLegendSample[j]->SetColours(OverviewStateColours(row.state));
         apLegendText[j] = MakeStatCell(pPage, l.legendText[j], LoadResString(row.nExplanationId), font);
     }
-    pClear = new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), pPage);
-    pf::SetControlId(pClear, IDC_CLEAR_STATISTICS);
-    pClear->setGeometry(GridQRect(l.clear));
-    pClear->setFont(fontButton);
-    pClear->setAutoDefault(false);
-    pClear->setFocusPolicy(Qt::StrongFocus);
+    pClear = MakeStatButton(pPage, l.clear, bWide ? strClear : LoadResString(IDS_CLEAR_ALL),
+                            IDC_CLEAR_STATISTICS, fontButton);
     QObject::connect(pClear, &QPushButton::clicked, pPage, std::move(fnClear));
-    pClear->show();
 }
 
 void SOverviewGrid::Show(const std::function<EOverviewState(unsigned)>& fnState)

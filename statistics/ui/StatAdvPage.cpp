@@ -1,7 +1,6 @@
 #include "statistics/ui/StatAdvPage.h"
 
 #include "base/StringTable.h"
-#include "platform/ControlIds.h"
 #include "statistics/AdvConfPageModels.h"
 #include "statistics/StatisticsAcquisition.h"
 #include "statistics/StatisticsPageModels.h"
@@ -13,22 +12,6 @@
 
 #include <QGroupBox>
 #include <QPushButton>
-
-namespace
-{
-QPushButton* Button(QWidget* pPage, const SGridRect& r, const std::string& strText, unsigned nId,
-                    const QFont& font)
-{
-    auto* b = new QPushButton(QString::fromStdString(strText), pPage);
-    pf::SetControlId(b, nId);
-    b->setGeometry(r.left, r.top, r.Width(), r.Height());
-    b->setFont(font);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::StrongFocus);
-    b->show();
-    return b;
-}
-} // namespace
 
 CStatAdvPage::CStatAdvPage(CStatisticsSheet& sheet)
     : CStatRefreshPage(IDD_STAT_ADV, IDT_ADV_PAGE, ADV_PAGE_TICK_MS), m_sheet(sheet)
@@ -77,10 +60,10 @@ bool CStatAdvPage::OnInitDialog()
 
     // The buttons last, so that they stay above the labels of their row.
     const QFont& fontButton = m_sheet.ButtonFont();
-    m_btnClear = Button(this, l.clear, bWide ? strClear : LoadResString(IDS_CLEAR_ALL), IDC_CLEAR_STATISTICS,
-                        fontButton);
-    m_btnHold =
-        Button(this, l.hold, LoadResString(HoldButtonStringId(m_sheet.Data())), IDC_HOLD_GO, fontButton);
+    m_btnClear = MakeStatButton(this, l.clear, bWide ? strClear : LoadResString(IDS_CLEAR_ALL),
+                                IDC_CLEAR_STATISTICS, fontButton);
+    m_btnHold = MakeStatButton(this, l.hold, LoadResString(HoldButtonStringId(m_sheet.Data())), IDC_HOLD_GO,
+                               fontButton);
     connect(m_btnClear, &QPushButton::clicked, this, [this] { OnClearStatistics(); });
     connect(m_btnHold, &QPushButton::clicked, this, [this] { OnHoldGo(); });
     if (m_sheet.IsOffline())

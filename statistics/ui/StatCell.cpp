@@ -1,6 +1,9 @@
 #include "statistics/ui/StatCell.h"
 
+#include "platform/ControlIds.h"
+
 #include <QPainter>
+#include <QPushButton>
 
 QColor CellColour(uint32_t nRgb)
 {
@@ -61,4 +64,17 @@ CStatCell* MakeStatCell(QWidget* pPage, const SGridRect& r, const std::string& s
     c->setFont(font);
     c->show();
     return c;
+}
+
+QPushButton* MakeStatButton(QWidget* pPage, const SGridRect& r, const std::string& strText, unsigned nId,
+                            const QFont& font)
+{
+    auto* b = new QPushButton(QString::fromStdString(strText), pPage);
+    pf::SetControlId(b, nId);
+    b->setGeometry(GridQRect(r));
+    b->setFont(font);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->show();
+    return b;
 }

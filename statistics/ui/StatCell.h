@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <string>
 
+class QPushButton;
+
 class CStatCell : public QWidget
 {
   public:
@@ -37,3 +39,7 @@ QRect GridQRect(const SGridRect& r);
 // A shown cell on a page, placed at r with the page's font.
 CStatCell* MakeStatCell(QWidget* pPage, const SGridRect& r, const std::string& strText, const QFont& font,
                         bool bRight = false);
+// A shown push button on a page with control id nId, placed at r: never the
+// default button, and reached by Tab.
+QPushButton* MakeStatButton(QWidget* pPage, const SGridRect& r, const std::string& strText, unsigned nId,
+                            const QFont& font);

@@ -1,7 +1,6 @@
 #include "statistics/ui/StatConf.h"
 
 #include "base/StringTable.h"
-#include "platform/ControlIds.h"
 #include "statistics/AdvConfPageModels.h"
 #include "statistics/StatisticsAcquisition.h"
 #include "statistics/StatisticsPageModels.h"
@@ -50,15 +49,9 @@ bool CStatConf::OnInitDialog()
             m_apCode[j][e] = MakeStatCell(this, l.code[e][j], {}, font, true);
     }
 
-    m_btnClear =
-        new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), this);
-    pf::SetControlId(m_btnClear, IDC_CLEAR_STATISTICS);
-    m_btnClear->setGeometry(l.clear.left, l.clear.top, l.clear.Width(), l.clear.Height());
-    m_btnClear->setFont(m_sheet.ButtonFont());
-    m_btnClear->setAutoDefault(false);
-    m_btnClear->setFocusPolicy(Qt::StrongFocus);
+    m_btnClear = MakeStatButton(this, l.clear, bWide ? strClear : LoadResString(IDS_CLEAR_ALL),
+                                IDC_CLEAR_STATISTICS, m_sheet.ButtonFont());
     connect(m_btnClear, &QPushButton::clicked, this, [this] { OnClearStatistics(); });
-    m_btnClear->show();
     if (m_sheet.IsOffline())
         m_btnClear->setEnabled(false);
     return true;

@@ -63,14 +63,9 @@ bool CStatKonsekutivError::OnInitDialog()
     m_tooltip.SetMaxTipWidth(CONSECUTIVE_TIP_MAX_WIDTH);
     m_tooltip.Activate(true);
 
-    m_pClear = new QPushButton(QString::fromStdString(bWide ? strClear : LoadResString(IDS_CLEAR_ALL)), this);
-    pf::SetControlId(m_pClear, IDC_CLEAR_STATISTICS);
-    m_pClear->setGeometry(GridQRect(l.clear));
-    m_pClear->setFont(m_sheet.ButtonFont());
-    m_pClear->setAutoDefault(false);
-    m_pClear->setFocusPolicy(Qt::StrongFocus);
+    m_pClear = MakeStatButton(this, l.clear, bWide ? strClear : LoadResString(IDS_CLEAR_ALL),
+                              IDC_CLEAR_STATISTICS, m_sheet.ButtonFont());
     QObject::connect(m_pClear, &QPushButton::clicked, this, [this] { OnClearStatistics(); });
-    m_pClear->show();
 
     for (unsigned j = 0; j < 7; ++j)
     {
