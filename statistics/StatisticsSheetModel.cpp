@@ -2,6 +2,7 @@
 
 #include "link/DevExecute.h"
 #include "statistics/StatisticsAcquisition.h"
+#include "statistics/StatisticsEvaluation.h"
 #include "statistics/StatisticsStrings.h"
 #include "store/MainFrameData.h"
 
@@ -50,29 +51,16 @@ void StartStatisticsSheet(CMainFrameData& d, CStatisticsAcquisition& acq, bool b
     acq.m_bTimedRun = 0;
     acq.m_bClearOnFirstConfig = 0;
 
-    if (!bOfflineCaption)
+    // With the offline caption the shown slave lists stay as they are.
+    const auto nPresentDisp = d.m_nDatapresentDisp;
+    const auto nExchangeDisp = d.m_nDataexchangeDisp;
+    const auto nPresentHeldDisp = d.m_nDatapresentHeldDisp;
+    TakeStatisticsDisplaySnapshot(d);
+    if (bOfflineCaption)
     {
-        d.m_nDatapresentDisp = d.m_nDatapresent;
-        d.m_nDataexchangeDisp = d.m_nDataexchange;
-        d.m_nDatapresentHeldDisp = d.m_nDatapresentHeld;
-    }
-    d.m_nDatapresentOnceDisp = d.m_nDatapresentOnce;
-    d.m_nDataexchangeOnceDisp = d.m_nDataexchangeOnce;
-    d.m_nSnokDisp = d.m_nSnok;
-    d.m_fCycleTimeDisp = d.m_fCycleTime;
-    d.m_fUasiDisp = d.m_fUasi;
-    for (unsigned i = 0; i < 64; ++i)
-    {
-        d.m_anDifFlagExtDisp[i] = d.m_anDifFlagExt[i];
-        d.m_anDifFlagDisp[i] = d.m_anDifFlag[i];
-        d.m_anOldMReqDisp[i] = d.m_anOldMReq[i];
-        d.m_anErrorDisp[i] = d.m_anError[i];
-        d.m_anInheritedError1xDisp[i] = d.m_anInheritedError1x[i];
-        d.m_anInheritedError2xDisp[i] = d.m_anInheritedError2x[i];
-        d.m_anInheritedError3xDisp[i] = d.m_anInheritedError3x[i];
-        d.m_anInheritedError4xDisp[i] = d.m_anInheritedError4x[i];
-        d.m_anInheritedError5xDisp[i] = d.m_anInheritedError5x[i];
-        d.m_anInheritedError6xDisp[i] = d.m_anInheritedError6x[i];
+        d.m_nDatapresentDisp = nPresentDisp;
+        d.m_nDataexchangeDisp = nExchangeDisp;
+        d.m_nDatapresentHeldDisp = nPresentHeldDisp;
     }
 }
 
