@@ -14,14 +14,10 @@ QFont StatisticsPageFont()
     return f;
 }
 
-void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function<void()> fnClear)
+void MakeSlaveGroups(QWidget* pPage, const SGridRect& rA, const SGridRect& rB, const QFont& font,
+                     QGroupBox* (&apGroup)[2])
 {
-    const QFont font = StatisticsPageFont();
-    const std::string strClear = LoadResString(IDS_CLEAR);
-    const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
-    const SOverviewLayout l = OverviewLayout(pPage->width(), pPage->height(), bWide);
-
-    const SGridRect groups[2] = {l.groupA, l.groupB};
+    const SGridRect groups[2] = {rA, rB};
     const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
     for (int i = 0; i < 2; ++i)
     {
@@ -30,6 +26,16 @@ void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function
         apGroup[i]->setFont(font);
         apGroup[i]->show();
     }
+}
+
+void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function<void()> fnClear)
+{
+    const QFont font = StatisticsPageFont();
+    const std::string strClear = LoadResString(IDS_CLEAR);
+    const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
+    const SOverviewLayout l = OverviewLayout(pPage->width(), pPage->height(), bWide);
+
+    MakeSlaveGroups(pPage, l.groupA, l.groupB, font, apGroup);
     const std::string strStatus = LoadResString(IDS_STATUS);
     for (int k = 0; k < 4; ++k)
         apHeader[k] = MakeStatCell(pPage, l.header[k], strStatus, font);

@@ -20,6 +20,10 @@ constexpr unsigned IDC_CLEAR_STATISTICS = 1076;
 // The font of the pages' statics and group boxes: the face asked for at
 // 8 points (a face that is not installed falls back to the system's).
 QFont StatisticsPageFont();
+// The two shown group boxes of a slave grid, "single/A slaves" at rA and
+// "B slaves" at rB.
+void MakeSlaveGroups(QWidget* pPage, const SGridRect& rA, const SGridRect& rB, const QFont& font,
+                     QGroupBox* (&apGroup)[2]);
 
 struct SOverviewGrid
 {

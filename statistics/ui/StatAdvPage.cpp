@@ -10,7 +10,6 @@
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
-#include <QGroupBox>
 #include <QPushButton>
 
 CStatAdvPage::CStatAdvPage(CStatisticsSheet& sheet)
@@ -35,15 +34,7 @@ bool CStatAdvPage::OnInitDialog()
     m_stcUasiLabel = MakeStatCell(this, l.uasiLabel, "U AS-Interface:", font, true);
     m_stcUasi = MakeStatCell(this, l.uasi, strNoValue, font, false);
 
-    const SGridRect groups[2] = {l.groupA, l.groupB};
-    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
-    for (int i = 0; i < 2; ++i)
-    {
-        m_abtnGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
-        m_abtnGroup[i]->setGeometry(groups[i].left, groups[i].top, groups[i].Width(), groups[i].Height());
-        m_abtnGroup[i]->setFont(font);
-        m_abtnGroup[i]->show();
-    }
+    MakeSlaveGroups(this, l.groupA, l.groupB, font, m_abtnGroup);
     const std::string strCount = LoadResString(IDS_MASTER_TELEGRAMS);
     const std::string strMissing = LoadResString(IDS_MISSING);
     for (int k = 0; k < 4; ++k)

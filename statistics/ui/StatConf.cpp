@@ -10,7 +10,6 @@
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
-#include <QGroupBox>
 #include <QPushButton>
 
 namespace
@@ -30,15 +29,7 @@ bool CStatConf::OnInitDialog()
     const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
     const SConfigLayout& l = m_layout = ConfigLayout(width(), height(), bWide);
 
-    const SGridRect groups[2] = {l.groupA, l.groupB};
-    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
-    for (int i = 0; i < 2; ++i)
-    {
-        m_awndGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
-        m_awndGroup[i]->setGeometry(groups[i].left, groups[i].top, groups[i].Width(), groups[i].Height());
-        m_awndGroup[i]->setFont(font);
-        m_awndGroup[i]->show();
-    }
+    MakeSlaveGroups(this, l.groupA, l.groupB, font, m_awndGroup);
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
             m_awndCodeHeader[4 * k + j] = MakeStatCell(this, l.header[k][j], kCodeHeaders[j], font, true);

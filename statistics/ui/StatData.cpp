@@ -10,8 +10,6 @@
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
-#include <QGroupBox>
-
 CStatData::CStatData(CStatisticsSheet& sheet)
     : CStatRefreshPage(IDD_STAT_DATA, IDT_PAGE_REFRESH, DATA_PAGE_TICK_MS), m_sheet(sheet)
 {
@@ -25,15 +23,7 @@ bool CStatData::OnInitDialog()
     const QFont font = StatisticsPageFont();
     const SDataPageLayout l = DataPageLayout(width(), height());
 
-    const SGridRect groups[2] = {l.groupA, l.groupB};
-    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
-    for (int i = 0; i < 2; ++i)
-    {
-        m_apGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
-        m_apGroup[i]->setGeometry(groups[i].left, groups[i].top, groups[i].Width(), groups[i].Height());
-        m_apGroup[i]->setFont(font);
-        m_apGroup[i]->show();
-    }
+    MakeSlaveGroups(this, l.groupA, l.groupB, font, m_apGroup);
     const std::string strOutput = LoadResString(IDS_OUTPUT);
     const std::string strInput = LoadResString(IDS_INPUT);
     for (int k = 0; k < 4; ++k)

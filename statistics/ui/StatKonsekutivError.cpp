@@ -12,7 +12,6 @@
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
-#include <QGroupBox>
 #include <QPushButton>
 
 CStatKonsekutivError::CStatKonsekutivError(CStatisticsSheet& sheet)
@@ -33,15 +32,7 @@ bool CStatKonsekutivError::OnInitDialog()
     const bool bWide = ClearButtonWide(strClear.c_str(), LoadResString(IDS_LANGUAGE_CODE).c_str());
     const SConsecutiveLayout l = ConsecutiveLayout(width(), height(), bWide);
 
-    const SGridRect groups[2] = {l.groupA, l.groupB};
-    const unsigned groupTexts[2] = {IDS_SINGLE_A_SLAVES, IDS_B_SLAVES};
-    for (int i = 0; i < 2; ++i)
-    {
-        m_apGroup[i] = new QGroupBox(QString::fromStdString(LoadResString(groupTexts[i])), this);
-        m_apGroup[i]->setGeometry(GridQRect(groups[i]));
-        m_apGroup[i]->setFont(font);
-        m_apGroup[i]->show();
-    }
+    MakeSlaveGroups(this, l.groupA, l.groupB, font, m_apGroup);
     const std::string strStatus = LoadResString(IDS_STATUS);
     for (int k = 0; k < 4; ++k)
         m_apHeader[k] = MakeStatCell(this, l.header[k], strStatus, font);
