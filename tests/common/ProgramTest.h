@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -58,8 +59,22 @@ class ProgramTest : public ::testing::Test
         }
     }
 
+    // The main timer's per-slave error levels, without its connect, on the
+    // main timer's beat until the test ends.
+    void RunErrorLevels()
+    {
+        QObject::connect(&m_levels, &QTimer::timeout,
+                         [this]
+                         {
+                             UpdateErrorLevels(*m_pFrame);
+                             m_pFrame->UpdateSlaveErrorStates();
+                         });
+        m_levels.start(static_cast<int>(MAIN_TIMER_MS));
+    }
+
     void TearDown() override
     {
+        m_levels.stop();
         if (m_app)
         {
             if (CMainFrame* f = m_app->GetMainFrame())
@@ -89,4 +104,5 @@ class ProgramTest : public ::testing::Test
 
   private:
     bool m_bAnalyser = false;
+    QTimer m_levels;
 };

@@ -148,20 +148,7 @@ class StatisticsSheetWindow : public ProgramTest
         StartProgram(analyser.path());
         ASSERT_FALSE(HasFatalFailure());
         f = m_pFrame;
-        // The main timer's per-slave error levels, without its connect.
-        QObject::connect(&m_levels, &QTimer::timeout,
-                         [this]
-                         {
-                             UpdateErrorLevels(*f);
-                             f->UpdateSlaveErrorStates();
-                         });
-        m_levels.start(static_cast<int>(MAIN_TIMER_MS));
-    }
-
-    void TearDown() override
-    {
-        m_levels.stop();
-        ProgramTest::TearDown();
+        RunErrorLevels();
     }
 
     // A bus in real time: singles 1 to 10 (3 with errors, 4 with a few),
@@ -222,7 +209,6 @@ class StatisticsSheetWindow : public ProgramTest
 
     sim::AnalyserSim analyser;
     CMainFrame* f = nullptr;
-    QTimer m_levels;
 };
 
 TEST_F(StatisticsSheetWindow, OnlineOverviewPagesOnARunningBus)

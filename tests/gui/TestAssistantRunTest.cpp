@@ -41,14 +41,7 @@ class TestAssistantRun : public ProgramTest
         ASSERT_FALSE(HasFatalFailure());
         f = m_pFrame;
         f->m_StatisticsClock.fnTimeNow = [this] { return m_nNow; };
-        // The main timer's per-slave error levels, without its connect.
-        QObject::connect(&m_levels, &QTimer::timeout,
-                         [this]
-                         {
-                             UpdateErrorLevels(*f);
-                             f->UpdateSlaveErrorStates();
-                         });
-        m_levels.start(static_cast<int>(MAIN_TIMER_MS));
+        RunErrorLevels();
 
         sim::Identity id;
         id.version = "2.20";
@@ -73,15 +66,8 @@ class TestAssistantRun : public ProgramTest
         return nullptr;
     }
 
-    void TearDown() override
-    {
-        m_levels.stop();
-        ProgramTest::TearDown();
-    }
-
     sim::AnalyserSim analyser;
     CMainFrame* f = nullptr;
-    QTimer m_levels;
     int32_t m_nNow = kFakeStart;
 };
 
