@@ -464,22 +464,8 @@ void FillRealisticDescriptions(CTestProtocol& p, bool bJapanese)
 
 std::map<unsigned, std::string> JapaneseStrings()
 {
-    return {
-        {IDS_LANGUAGE_CODE, "jp"},
-        {40071, "コルヴァネ"},
-        {191, "試験記録"},
-        {189, "設備"},
-        {190, "設備の説明"},
-        {192, "測定開始"},
-        {193, "測定終了"},
-        {40304, "測定時間"},
-        {194, "日付"},
-        {195, "時刻"},
-        {197, "場所"},
-        {198, "氏名"},
-        {199, "会社"},
-        {40078, "署名"},
-        {40203, "1/8"},
+    std::map<unsigned, std::string> strings = JapaneseProtocolLabels();
+    strings.insert({
         {40204, "2/8"},
         {40205, "3/8"},
         {40209, "4/8"},
@@ -497,7 +483,8 @@ std::map<unsigned, std::string> JapaneseStrings()
         {IDS_SLAVE_PREFIX, "スレーブ"},
         {IDS_ADDRESS, "アドレス"},
         {IDS_SLAVE_DESCRIPTION, "スレーブの説明"},
-    };
+    });
+    return strings;
 }
 
 QString Pdftoppm()

@@ -388,27 +388,13 @@ TEST_F(ProtocolPages, AJapaneseProtocolDrawsEveryTextInTheJapaneseFace)
             f.open(QIODevice::ReadOnly);
             return f.readAll().toStdString();
         }());
-    const std::map<unsigned, std::string> japanese = {
-        {132, "jp"},
-        {40071, "コルヴァネ"},
-        {191, "試験記録"},
-        {189, "設備"},
-        {190, "設備の説明"},
-        {192, "測定開始"},
-        {193, "測定終了"},
-        {40304, "測定時間"},
-        {194, "日付"},
-        {195, "時刻"},
-        {197, "場所"},
-        {198, "氏名"},
-        {199, "会社"},
-        {40078, "署名"},
-        {40203, "1/8"},
+    std::map<unsigned, std::string> japanese = JapaneseProtocolLabels();
+    japanese.insert({
         {40211, " 台のスレーブが存在します"},
         {40212, "電圧 OK"},
         {40217, "既存のスレーブに異常あり"},
         {40300, "コルヴァネ販売株式会社"},
-    };
+    });
     for (const auto& [nId, text] : japanese)
         table[nId] = text;
     SetStringTable(table);
