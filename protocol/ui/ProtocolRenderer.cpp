@@ -20,6 +20,19 @@ pf::Rect ToRect(const SProtocolRect& r)
     return pf::Rect(r.left, r.top, r.right, r.bottom);
 }
 
+// Calls fn(nRow, nColumn, cell) for every slave in the nColumns groups from
+// nFirstGroup, row by row; entry 32 has no cell.
+template <class F> void ForEachSlaveCell(int nFirstGroup, int nColumns, F fn)
+{
+    for (int r = 0; r < 16; ++r)
+        for (int k = 0; k < nColumns; ++k)
+        {
+            const SSlaveGridCell c = SlaveGridCell(nFirstGroup + k, r);
+            if (c.nEntry >= 0)
+                fn(r, k, c);
+        }
+}
+
 // The picture nId, read and parsed once for the run.
 pf::Picture Picture(unsigned nId)
 {
@@ -376,15 +389,11 @@ void CProtocolRenderer::DrawDescriptionsScreen(pf::DC& dc, const SScreenPageLayo
     const int h = dc.GetTextMetrics().tmHeight;
     const QColor crBack = dc.GetBkColor();
     const int nGroup = bB ? 2 : 0;
-    for (int r = 0; r < 16; ++r)
-        for (int nSide = 0; nSide < 2; ++nSide)
-        {
-            // Entry 32 is no slave: row 0 of the B table has no left cell.
-            const SSlaveGridCell c = SlaveGridCell(nGroup + nSide, r);
-            if (c.nEntry < 0)
-                continue;
-            DrawDescriptionCell(dc, t, nSide, m_arcField[static_cast<std::size_t>(c.nEntry)].top, h, c);
-        }
+    // Entry 32 is no slave: row 0 of the B table has no left cell.
+    ForEachSlaveCell(
+        nGroup, 2,
+        [&](int, int nSide, const SSlaveGridCell& c)
+        { DrawDescriptionCell(dc, t, nSide, m_arcField[static_cast<std::size_t>(c.nEntry)].top, h, c); });
     if (bB)
         dc.SetBkColor(crBack);
 }
@@ -402,17 +411,9 @@ void CProtocolRenderer::DrawDescriptionsPaper(pf::DC& dc, const SPrintFrameLayou
     // Paper draws the lines the screen page stored; it never wraps.
     const int h = dc.GetTextMetrics().tmHeight;
     const int nGroup = bB ? 2 : 0;
-    for (int r = 0; r < 16; ++r)
-    {
-        const int y = l.y176 + PrintDescriptionRow(l.H, r, h);
-        for (int nSide = 0; nSide < 2; ++nSide)
-        {
-            const SSlaveGridCell c = SlaveGridCell(nGroup + nSide, r);
-            if (c.nEntry < 0)
-                continue;
-            DrawDescriptionCell(dc, t, nSide, y, h, c);
-        }
-    }
+    ForEachSlaveCell(nGroup, 2,
+                     [&](int r, int nSide, const SSlaveGridCell& c)
+                     { DrawDescriptionCell(dc, t, nSide, l.y176 + PrintDescriptionRow(l.H, r, h), h, c); });
     dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
 }
 
@@ -443,16 +444,13 @@ void CProtocolRenderer::DrawGridScreen(pf::DC& dc, const SScreenPageLayout& l, c
     for (int x : ax)
         Text(dc, static_cast<int>(x + dColumn), ay[1], t.strColumn);
     dc.SelectObject(pRows);
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = ay[3] + u.Row(r);
-            Text(dc, ax[g], y, c.strLabel);
-            Text(dc, ax[g] + u.X(20), y, t.cell(c.nEntry));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = ay[3] + u.Row(r);
+                         Text(dc, ax[g], y, c.strLabel);
+                         Text(dc, ax[g] + u.X(20), y, t.cell(c.nEntry));
+                     });
 }
 
 void CProtocolRenderer::DrawGridPaper(pf::DC& dc, const SPrintFrameLayout& l, double dColumn,
@@ -470,18 +468,15 @@ void CProtocolRenderer::DrawGridPaper(pf::DC& dc, const SPrintFrameLayout& l, do
         Text(dc, static_cast<int>(x + dColumn), l.y156, t.strColumn);
     dc.SelectObject(pRows);
     // Labels stand at their group's start, cells end at its right edge.
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = l.y176 + u.Row(r);
-            dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
-            Text(dc, ax[g], y, c.strLabel);
-            dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
-            Text(dc, ax[g] + u.X(20) + u.X(40), y, t.cell(c.nEntry));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = l.y176 + u.Row(r);
+                         dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+                         Text(dc, ax[g], y, c.strLabel);
+                         dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+                         Text(dc, ax[g] + u.X(20) + u.X(40), y, t.cell(c.nEntry));
+                     });
     dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
 }
 
@@ -521,17 +516,14 @@ void CProtocolRenderer::DrawAdvancedScreen(pf::DC& dc, const SScreenPageLayout& 
     for (int x : ax)
         Text(dc, x + x20 + 2 * x20, yTitle, Caption(p.m_strLabelMissing));
     dc.SelectObject(pRows);
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = yRow + u.Row(r);
-            Text(dc, ax[g], y, c.strLabel);
-            Text(dc, ax[g] + x20, y, GetRecordText(rec.Adv[c.nEntry]));
-            Text(dc, ax[g] + x20 + 2 * x20, y, std::to_string(rec.Error[c.nEntry]));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = yRow + u.Row(r);
+                         Text(dc, ax[g], y, c.strLabel);
+                         Text(dc, ax[g] + x20, y, GetRecordText(rec.Adv[c.nEntry]));
+                         Text(dc, ax[g] + x20 + 2 * x20, y, std::to_string(rec.Error[c.nEntry]));
+                     });
 }
 
 void CProtocolRenderer::DrawAdvancedPaper(pf::DC& dc, const SPrintFrameLayout& l)
@@ -557,21 +549,18 @@ void CProtocolRenderer::DrawAdvancedPaper(pf::DC& dc, const SPrintFrameLayout& l
         Text(dc, static_cast<int>(x + x77 / 1.5), l.y156, p.m_strLabelMasterTel);
     for (int x : ax)
         Text(dc, x + x77 + d, l.y156, Caption(p.m_strLabelMissing));
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = l.y176 + u.Row(r);
-            dc.SelectObject(pLabels);
-            dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
-            Text(dc, ax[g], y, c.strLabel);
-            dc.SelectObject(&m_fontF5);
-            dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
-            Text(dc, ax[g] + x55 - d, y, GetRecordText(rec.Adv[c.nEntry]));
-            Text(dc, ax[g] + x77 + d, y, std::to_string(rec.Error[c.nEntry]));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = l.y176 + u.Row(r);
+                         dc.SelectObject(pLabels);
+                         dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+                         Text(dc, ax[g], y, c.strLabel);
+                         dc.SelectObject(&m_fontF5);
+                         dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+                         Text(dc, ax[g] + x55 - d, y, GetRecordText(rec.Adv[c.nEntry]));
+                         Text(dc, ax[g] + x77 + d, y, std::to_string(rec.Error[c.nEntry]));
+                     });
     // The telegrams without master call, on the 18th row line, ending under
     // the last group's missing titles.
     dc.SelectObject(pLabels);
