@@ -3,11 +3,18 @@
 // user's texts, a description of three lines, the analyser's identity, the
 // times of an hour's measurement and a description for every slave. The
 // string table must be loaded (the texts are built from it).
+#include "base/StringTable.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/StatisticRecord.h"
 #include "protocol/TestProtocol.h"
+#include "store/MainFrameData.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 
 inline void FillFullProtocol(CTestProtocol& p)
@@ -76,3 +83,24 @@ inline std::map<unsigned, std::string> JapaneseProtocolLabels()
         {40203, "1/8"},
     };
 }
+
+// A data store of its own holding the full protocol, with the shipped string
+// table (loaded again afterwards, for tests that lay other texts over it)
+// and UTC for the date texts.
+class FullProtocolTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
+        setenv("TZ", "UTC", 1);
+        tzset();
+        m_pData = std::make_unique<CMainFrameData>();
+        FillFullProtocol(Protocol());
+    }
+    void TearDown() override { LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); }
+
+    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
+
+    std::unique_ptr<CMainFrameData> m_pData;
+};

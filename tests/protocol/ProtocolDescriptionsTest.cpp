@@ -84,17 +84,14 @@ std::vector<std::string> Characters(const std::string& s)
     return chars;
 }
 
-class ProtocolDescriptions : public ::testing::Test
+class ProtocolDescriptions : public FullProtocolTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        setenv("TZ", "UTC", 1);
-        tzset();
-        m_pData = std::make_unique<CMainFrameData>();
+        FullProtocolTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         CTestProtocol& p = Protocol();
-        FillFullProtocol(p);
         // A small record: a few descriptions, the rest empty.
         for (std::string& s : p.m_astrSlaveDescription)
             s.clear();
@@ -105,9 +102,6 @@ class ProtocolDescriptions : public ::testing::Test
         p.m_astrSlaveDescription[48] = "B sixteen";
         p.m_astrSlaveDescription[32] = "not a slave";
     }
-    void TearDown() override { LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); }
-
-    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
 
     void DrawScreen(pf::RecordingDC& dc)
     {
@@ -131,7 +125,6 @@ class ProtocolDescriptions : public ::testing::Test
         return static_cast<unsigned>(dc.GetTextExtent(s).width());
     }
 
-    std::unique_ptr<CMainFrameData> m_pData;
     FakeCanvas m_canvas;
 };
 

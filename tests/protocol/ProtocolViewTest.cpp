@@ -72,21 +72,9 @@ void SaveImage(const QImage& img, const QString& name)
     img.save(QStringLiteral(KORVANE_TEST_OUTPUT "/") + name);
 }
 
-class ProtocolPages : public ::testing::Test
+class ProtocolPages : public FullProtocolTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        setenv("TZ", "UTC", 1);
-        tzset();
-        m_pData = std::make_unique<CMainFrameData>();
-        FillFullProtocol(Protocol());
-    }
-    void TearDown() override { LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); }
-
-    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
-
     // Page nPage drawn as the view prints it on a page of nHorzRes by nVertRes dots.
     void PrintPage(CProtocolRenderer& renderer, pf::DC& dc, int nHorzRes, int nVertRes, unsigned nPage)
     {
@@ -95,7 +83,6 @@ class ProtocolPages : public ::testing::Test
                               nPage);
     }
 
-    std::unique_ptr<CMainFrameData> m_pData;
     FakeCanvas m_canvas;
 };
 } // namespace
