@@ -434,7 +434,6 @@ CProtocolRenderer::SGridTable CProtocolRenderer::ConfigurationTable() const
 void CProtocolRenderer::DrawGridScreen(pf::DC& dc, const SScreenPageLayout& l, const int (&ay)[4],
                                        double dColumn, const SGridTable& t)
 {
-    const CTestProtocol& p = m_protocol;
     const CProtocolUnits u(l.W, l.H);
     const int ax[4] = {l.x9, l.x102, l.x199, l.x292};
     Text(dc, l.x9, ay[0], t.strHeading);
@@ -456,7 +455,6 @@ void CProtocolRenderer::DrawGridScreen(pf::DC& dc, const SScreenPageLayout& l, c
 void CProtocolRenderer::DrawGridPaper(pf::DC& dc, const SPrintFrameLayout& l, double dColumn,
                                       const SGridTable& t)
 {
-    const CTestProtocol& p = m_protocol;
     const CProtocolUnits u(l.W, l.H);
     const int ax[4] = {l.x40, l.x130, l.x230, l.x320};
     dc.SelectObject(&m_fontF3);
