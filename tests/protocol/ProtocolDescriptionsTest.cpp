@@ -4,6 +4,7 @@
 // export carries the same wrapped texts whether or not the screen page was
 // painted since a description changed.
 #include "FullProtocol.h"
+#include "PageImages.h"
 #include "base/StringTable.h"
 #include "platform/PrintJob.h"
 #include "platform/Printing.h"
@@ -478,23 +479,6 @@ std::map<unsigned, std::string> JapaneseStrings()
         {IDS_SLAVE_DESCRIPTION, "スレーブの説明"},
     });
     return strings;
-}
-
-QString Pdftoppm()
-{
-    return QStandardPaths::findExecutable("pdftoppm");
-}
-
-// The share of pixels whose grey levels differ by more than a quarter.
-double Difference(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 1.0;
-    long nDiffer = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            nDiffer += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
-    return double(nDiffer) / (double(a.width()) * a.height());
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // screen page, the close question, printing into an eight-page PDF, the
 // print preview, and a protocol in Japanese.
 #include "FullProtocol.h"
+#include "PageImages.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "gui/ModalDriver.h"
@@ -468,23 +469,6 @@ struct ViewHost : IProtocolHost
     }
     void CloseProtocolWindow() override { ++nClosed; }
 };
-
-QString Pdftoppm()
-{
-    return QStandardPaths::findExecutable("pdftoppm");
-}
-
-// The share of pixels whose grey levels differ by more than a quarter.
-double Difference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 1.0;
-    long nDiffer = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            nDiffer += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
-    return double(nDiffer) / (double(a.width()) * a.height());
-}
 
 class ProtocolView : public ProtocolPages
 {
