@@ -1,4 +1,5 @@
 #include "protocol/Cp932Encoding.h"
+#include "protocol/LegacyText.h"
 #include "protocol/StatisticRecord.h"
 
 #include <cerrno>
@@ -81,39 +82,6 @@ int Utf8ToCp932(unsigned char* out, int* outlen, const unsigned char* in, int* i
 
 bool g_bRegistered = false;
 
-// The code point and length of a valid UTF-8 character at p, or length 0.
-std::size_t DecodeUtf8(std::string_view s, std::size_t p, uint32_t& cp)
-{
-    const auto c = static_cast<unsigned char>(s[p]);
-    std::size_t n;
-    if (c < 0x80)
-    {
-        cp = c;
-        return 1;
-    }
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-        n = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-        n = 4, cp = c & 0x07;
-    else
-        return 0;
-    if (s.size() - p < n)
-        return 0;
-    for (std::size_t k = 1; k < n; ++k)
-    {
-        const auto cc = static_cast<unsigned char>(s[p + k]);
-        if ((cc & 0xC0) != 0x80)
-            return 0;
-        cp = cp << 6 | (cc & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 std::size_t DecimalDigits(uint32_t v)
 {
     std::size_t n = 1;
@@ -126,7 +94,7 @@ std::size_t DecimalDigits(uint32_t v)
 SCp932Char Cp932CharAt(std::string_view utf8, std::size_t nPos)
 {
     uint32_t cp = 0;
-    const std::size_t n = DecodeUtf8(utf8, nPos, cp);
+    const std::size_t n = DecodeUtf8Char(utf8, nPos, cp);
     if (n <= 1) // ASCII is one byte in the code page; a stray byte counts as one
         return {1, 1, n == 1};
     iconv_t cd = Converters().fromUtf8;

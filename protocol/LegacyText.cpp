@@ -72,43 +72,45 @@ std::string Cp932ToUtf8(std::string_view bytes)
 }
 } // namespace
 
+std::size_t DecodeUtf8Char(std::string_view s, std::size_t nPos, uint32_t& cp)
+{
+    const auto c = static_cast<unsigned char>(s[nPos]);
+    std::size_t n;
+    if (c < 0x80)
+    {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, cp = c & 0x07;
+    else
+        return 0;
+    if (s.size() - nPos < n)
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+    {
+        const auto cc = static_cast<unsigned char>(s[nPos + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values above the Unicode range.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n)
-    {
-        unsigned char c = bytes[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        std::size_t nMore;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF)
-            nMore = 1, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF)
-            nMore = 2, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4)
-            nMore = 3, cp = c & 0x07;
-        else
+    uint32_t cp;
+    for (std::size_t i = 0, n; i < bytes.size(); i += n)
+        if ((n = DecodeUtf8Char(bytes, i, cp)) == 0)
             return false;
-        if (n - i <= nMore)
-            return false;
-        for (std::size_t k = 1; k <= nMore; ++k)
-        {
-            unsigned char cc = bytes[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values above the Unicode range.
-        if ((nMore == 2 && cp < 0x800) || (nMore == 3 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-            cp > 0x10FFFF)
-            return false;
-        i += nMore + 1;
-    }
     return true;
 }
 

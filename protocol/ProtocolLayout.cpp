@@ -3,6 +3,34 @@
 #include <algorithm>
 #include <vector>
 
+namespace
+{
+// The header's lines from the title's line (y29) down to the contents
+// (y141), alike on the screen page and on paper.
+template <class TLayout> void LayOutHeaderLines(const CProtocolUnits& u, TLayout& l)
+{
+    l.y45 = l.y29 + u.Y(16);
+    l.y47 = l.y45 + u.Y(2);
+    l.y63 = l.y47 + u.Y(16);
+    l.y65 = l.y63 + u.Y(2);
+    l.y107 = l.y65 + u.Y(40) + u.Y(2);
+    l.y109 = l.y107 + u.Y(2);
+    l.y125 = l.y109 + u.Y(16);
+    const int nHalf = (l.y125 - l.y109) / 2;
+    l.y117 = l.y109 + nHalf;
+    l.y133 = l.y125 + nHalf;
+    l.y141 = l.y125 + u.Y(16);
+}
+
+// The three result lines, 30, 40 and 50 units below y176.
+template <class TLayout> void LayOutResultLines(const CProtocolUnits& u, TLayout& l)
+{
+    l.yResult[0] = l.y176 + u.Y(30);
+    l.yResult[1] = l.y176 + u.Y(40);
+    l.yResult[2] = l.y176 + u.Y(50);
+}
+} // namespace
+
 SScreenPageLayout ScreenPageLayout(int W, int H)
 {
     const CProtocolUnits u(W, H);
@@ -34,22 +62,10 @@ SScreenPageLayout ScreenPageLayout(int W, int H)
     l.y7 = l.y5 + u.Y(2);
     l.y27 = l.y7 + u.Y(20);
     l.y29 = l.y27 + u.Y(2);
-    l.y45 = l.y29 + u.Y(16);
-    l.y47 = l.y45 + u.Y(2);
-    l.y63 = l.y47 + u.Y(16);
-    l.y65 = l.y63 + u.Y(2);
-    l.y107 = l.y65 + u.Y(40) + u.Y(2);
-    l.y109 = l.y107 + u.Y(2);
-    l.y125 = l.y109 + u.Y(16);
-    const int nHalf = (l.y125 - l.y109) / 2;
-    l.y117 = l.y109 + nHalf;
-    l.y133 = l.y125 + nHalf;
-    l.y141 = l.y125 + u.Y(16);
+    LayOutHeaderLines(u, l);
     l.y156 = l.y141 + u.Y(2) + u.Y(13);
     l.y176 = l.y141 + u.Y(2) + u.Y(13) + u.Y(10) + u.Y(10);
-    l.yResult[0] = l.y176 + u.Y(30);
-    l.yResult[1] = l.y176 + u.Y(40);
-    l.yResult[2] = l.y176 + u.Y(50);
+    LayOutResultLines(u, l);
 
     const int n17 = 17 * u.Y(10);
     l.y356 = l.y176 + n17 + u.Y(10);
@@ -105,17 +121,7 @@ SPrintFrameLayout PrintFrameLayout(int W, int H)
     l.y13 = l.y5 + u.Y(8);
     l.y25 = l.y5 + u.Y(2) + u.Y(18);
     l.y29 = l.y5 + u.Y(2) + u.Y(20) + u.Y(2);
-    l.y45 = l.y29 + u.Y(16);
-    l.y47 = l.y45 + u.Y(2);
-    l.y63 = l.y47 + u.Y(16);
-    l.y65 = l.y63 + u.Y(2);
-    l.y107 = l.y65 + u.Y(40) + u.Y(2);
-    l.y109 = l.y107 + u.Y(2);
-    l.y125 = l.y109 + u.Y(16);
-    const int nHalf = (l.y125 - l.y109) / 2;
-    l.y117 = l.y109 + nHalf;
-    l.y133 = l.y125 + nHalf;
-    l.y141 = l.y125 + u.Y(16);
+    LayOutHeaderLines(u, l);
     l.y143 = l.y141 + u.Y(2);
     l.y156 = l.y143 + u.Y(13);
     l.y166 = l.y156 + u.Y(10);
@@ -134,9 +140,7 @@ SPrintFrameLayout PrintFrameLayout(int W, int H)
     // The label's y adds an x unit term: the inset, applied on all sides.
     l.xPageLabel = l.x380 + u.X(2);
     l.yPageLabel = l.y387 + u.X(2);
-    l.yResult[0] = l.y176 + u.Y(30);
-    l.yResult[1] = l.y176 + u.Y(40);
-    l.yResult[2] = l.y176 + u.Y(50);
+    LayOutResultLines(u, l);
     return l;
 }
 

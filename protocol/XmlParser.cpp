@@ -174,10 +174,10 @@ constexpr std::size_t kMaxMarkupItems = 4096;
 // type declaration (the statistics files carry none, and its entities are
 // what a hostile file uses to make a small file expand without end), no
 // element with more attributes and no more tags than any file of ours has.
-// It reads code
-// units of one or two bytes (UTF-8 and the other ASCII-compatible encodings,
-// Shift-JIS included, or UTF-16 either way round); a document in an encoding
-// of four-byte units or EBCDIC is refused, as no program writes ours so.
+// It reads code units of one or two bytes (UTF-8 and the other
+// ASCII-compatible encodings, Shift-JIS included, or UTF-16 either way
+// round); a document in an encoding of four-byte units or EBCDIC is
+// refused, as no program writes ours so.
 bool MarkupIsAcceptable(const std::string& b)
 {
     auto byte = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -17,6 +18,19 @@ const QColor kFieldFilled(255, 255, 255);
 pf::Rect ToRect(const SProtocolRect& r)
 {
     return pf::Rect(r.left, r.top, r.right, r.bottom);
+}
+
+// Calls fn(nRow, nColumn, cell) for every slave in the nColumns groups from
+// nFirstGroup, row by row; entry 32 has no cell.
+template <class F> void ForEachSlaveCell(int nFirstGroup, int nColumns, F fn)
+{
+    for (int r = 0; r < 16; ++r)
+        for (int k = 0; k < nColumns; ++k)
+        {
+            const SSlaveGridCell c = SlaveGridCell(nFirstGroup + k, r);
+            if (c.nEntry >= 0)
+                fn(r, k, c);
+        }
 }
 
 // The picture nId, read and parsed once for the run.
@@ -61,6 +75,55 @@ void CProtocolRenderer::Text(pf::DC& dc, int x, int y, const std::string& strTex
 {
     if (!strText.empty())
         dc.TextOut(x, y, strText);
+}
+
+void CProtocolRenderer::DrawSlaveTitles(pf::DC& dc, std::span<const int> ax, int yTitle, int yAddress)
+{
+    for (int x : ax)
+        Text(dc, x, yTitle, m_protocol.m_strLabelSlave);
+    for (int x : ax)
+        Text(dc, x, yAddress, Caption(m_protocol.m_strLabelAddress));
+}
+
+void CProtocolRenderer::DrawDescriptionCell(pf::DC& dc, const SDescriptionTableLayout& t, int nSide, int y,
+                                            int h, const SSlaveGridCell& c)
+{
+    const std::string& strText = m_protocol.m_astrSlaveDescription[c.nEntry];
+    Text(dc, nSide ? t.xRightLabel : t.xLeftLabel, y, c.strLabel);
+    // Lines are neither clipped nor limited but to the first ten: a long
+    // text runs down over the rows below.
+    const int xText = nSide ? t.xRightText : t.xLeftText;
+    for (int j = 0, n = CountTextLines(strText); j < n; ++j)
+        Text(dc, xText, y + j * h, GetTextLine(strText, j));
+}
+
+void CProtocolRenderer::DrawDateTimeCaptions(pf::DC& dc, int xLeft, int xRight, int xLeftTime, int xRightTime,
+                                             int y1, int y2)
+{
+    const CTestProtocol& p = m_protocol;
+    Text(dc, xLeft, y1, Caption(p.m_strLabelDate));
+    Text(dc, xRight, y1, Caption(p.m_strLabelDate));
+    Text(dc, xLeftTime, y1, Caption(p.m_strLabelTime));
+    Text(dc, xRightTime, y1, Caption(p.m_strLabelTime));
+    Text(dc, xLeftTime, y2, Caption(p.m_strLabelTime));
+}
+
+void CProtocolRenderer::DrawStartStop(pf::DC& dc, const int (&ax)[4], int y)
+{
+    const SStatisticRecord& r = m_protocol.m_Record;
+    Text(dc, ax[0], y, GetRecordText(r.StartDate));
+    Text(dc, ax[1], y, GetRecordText(r.StartTime));
+    Text(dc, ax[2], y, GetRecordText(r.StopDate));
+    Text(dc, ax[3], y, GetRecordText(r.StopTime));
+}
+
+void CProtocolRenderer::DrawSignatureCaptions(pf::DC& dc, int xLeft, int xRight, int yUpper, int yLower)
+{
+    const CTestProtocol& p = m_protocol;
+    Text(dc, xLeft, yUpper, Caption(p.m_strLabelPlace));
+    Text(dc, xRight, yUpper, Caption(p.m_strLabelCompany));
+    Text(dc, xLeft, yLower, Caption(p.m_strLabelName));
+    Text(dc, xRight, yLower, Caption(p.m_strLabelSignature));
 }
 
 void CProtocolRenderer::CreateScreenFonts()
@@ -227,11 +290,7 @@ void CProtocolRenderer::DrawScreenHead(pf::DC& dc, const SScreenPageLayout& l)
     Text(dc, l.x9, l.y125, Caption(p.m_strLabelMeasuringTime));
     Text(dc, l.x199, l.y109, Caption(p.m_strLabelStop));
     dc.SelectObject(&m_fontF4);
-    Text(dc, l.x9, l.y117, Caption(p.m_strLabelDate));
-    Text(dc, l.x199, l.y117, Caption(p.m_strLabelDate));
-    Text(dc, l.x102, l.y117, Caption(p.m_strLabelTime));
-    Text(dc, l.x292, l.y117, Caption(p.m_strLabelTime));
-    Text(dc, l.x102, l.y133, Caption(p.m_strLabelTime));
+    DrawDateTimeCaptions(dc, l.x9, l.x199, l.x102, l.x292, l.y117, l.y133);
 
     // The result lines, centred in F3, which the next section starts with.
     dc.SelectObject(&m_fontF3);
@@ -319,10 +378,7 @@ void CProtocolRenderer::DrawDescriptionsScreen(pf::DC& dc, const SScreenPageLayo
     Text(dc, t.xLeftLabel, t.yHeading, Caption(p.m_strLabelSlaveDescription));
     dc.SelectObject(&m_fontF4);
     pf::Font* pRows = dc.SelectObject(&m_fontF5);
-    Text(dc, t.xLeftLabel, t.yTitle, p.m_strLabelSlave);
-    Text(dc, t.xRightLabel, t.yTitle, p.m_strLabelSlave);
-    Text(dc, t.xLeftLabel, t.yAddress, Caption(p.m_strLabelAddress));
-    Text(dc, t.xRightLabel, t.yAddress, Caption(p.m_strLabelAddress));
+    DrawSlaveTitles(dc, std::array{t.xLeftLabel, t.xRightLabel}, t.yTitle, t.yAddress);
     dc.SelectObject(pRows);
 
     // The first table wraps all 64 descriptions, the B slaves' too, before
@@ -333,23 +389,11 @@ void CProtocolRenderer::DrawDescriptionsScreen(pf::DC& dc, const SScreenPageLayo
     const int h = dc.GetTextMetrics().tmHeight;
     const QColor crBack = dc.GetBkColor();
     const int nGroup = bB ? 2 : 0;
-    for (int r = 0; r < 16; ++r)
-        for (int nSide = 0; nSide < 2; ++nSide)
-        {
-            // Entry 32 is no slave: row 0 of the B table has no left cell.
-            const SSlaveGridCell c = SlaveGridCell(nGroup + nSide, r);
-            if (c.nEntry < 0)
-                continue;
-            const int x = nSide ? t.xRightLabel : t.xLeftLabel;
-            const int xText = nSide ? t.xRightText : t.xLeftText;
-            const int y = m_arcField[static_cast<std::size_t>(c.nEntry)].top;
-            const std::string& strText = p.m_astrSlaveDescription[c.nEntry];
-            Text(dc, x, y, c.strLabel);
-            // Lines are neither clipped nor limited but to the first ten:
-            // a long text runs down over the rows below.
-            for (int j = 0, n = CountTextLines(strText); j < n; ++j)
-                Text(dc, xText, y + j * h, GetTextLine(strText, j));
-        }
+    // Entry 32 is no slave: row 0 of the B table has no left cell.
+    ForEachSlaveCell(
+        nGroup, 2,
+        [&](int, int nSide, const SSlaveGridCell& c)
+        { DrawDescriptionCell(dc, t, nSide, m_arcField[static_cast<std::size_t>(c.nEntry)].top, h, c); });
     if (bB)
         dc.SetBkColor(crBack);
 }
@@ -362,29 +406,14 @@ void CProtocolRenderer::DrawDescriptionsPaper(pf::DC& dc, const SPrintFrameLayou
     dc.SelectObject(&m_fontF3);
     Text(dc, t.xLeftLabel, t.yHeading, Caption(p.m_strLabelSlaveDescription));
     dc.SelectObject(&m_fontF5);
-    Text(dc, t.xLeftLabel, t.yTitle, p.m_strLabelSlave);
-    Text(dc, t.xRightLabel, t.yTitle, p.m_strLabelSlave);
-    Text(dc, t.xLeftLabel, t.yAddress, Caption(p.m_strLabelAddress));
-    Text(dc, t.xRightLabel, t.yAddress, Caption(p.m_strLabelAddress));
+    DrawSlaveTitles(dc, std::array{t.xLeftLabel, t.xRightLabel}, t.yTitle, t.yAddress);
 
     // Paper draws the lines the screen page stored; it never wraps.
     const int h = dc.GetTextMetrics().tmHeight;
     const int nGroup = bB ? 2 : 0;
-    for (int r = 0; r < 16; ++r)
-    {
-        const int y = l.y176 + PrintDescriptionRow(l.H, r, h);
-        for (int nSide = 0; nSide < 2; ++nSide)
-        {
-            const SSlaveGridCell c = SlaveGridCell(nGroup + nSide, r);
-            if (c.nEntry < 0)
-                continue;
-            const std::string& strText = p.m_astrSlaveDescription[c.nEntry];
-            Text(dc, nSide ? t.xRightLabel : t.xLeftLabel, y, c.strLabel);
-            const int xText = nSide ? t.xRightText : t.xLeftText;
-            for (int j = 0, n = CountTextLines(strText); j < n; ++j)
-                Text(dc, xText, y + j * h, GetTextLine(strText, j));
-        }
-    }
+    ForEachSlaveCell(nGroup, 2,
+                     [&](int r, int nSide, const SSlaveGridCell& c)
+                     { DrawDescriptionCell(dc, t, nSide, l.y176 + PrintDescriptionRow(l.H, r, h), h, c); });
     dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
 }
 
@@ -405,61 +434,47 @@ CProtocolRenderer::SGridTable CProtocolRenderer::ConfigurationTable() const
 void CProtocolRenderer::DrawGridScreen(pf::DC& dc, const SScreenPageLayout& l, const int (&ay)[4],
                                        double dColumn, const SGridTable& t)
 {
-    const CTestProtocol& p = m_protocol;
     const CProtocolUnits u(l.W, l.H);
     const int ax[4] = {l.x9, l.x102, l.x199, l.x292};
     Text(dc, l.x9, ay[0], t.strHeading);
     dc.SelectObject(&m_fontF4);
     pf::Font* pRows = dc.SelectObject(&m_fontF5);
-    for (int x : ax)
-        Text(dc, x, ay[1], p.m_strLabelSlave);
-    for (int x : ax)
-        Text(dc, x, ay[2], Caption(p.m_strLabelAddress));
+    DrawSlaveTitles(dc, ax, ay[1], ay[2]);
     for (int x : ax)
         Text(dc, static_cast<int>(x + dColumn), ay[1], t.strColumn);
     dc.SelectObject(pRows);
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = ay[3] + u.Row(r);
-            Text(dc, ax[g], y, c.strLabel);
-            Text(dc, ax[g] + u.X(20), y, t.cell(c.nEntry));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = ay[3] + u.Row(r);
+                         Text(dc, ax[g], y, c.strLabel);
+                         Text(dc, ax[g] + u.X(20), y, t.cell(c.nEntry));
+                     });
 }
 
 void CProtocolRenderer::DrawGridPaper(pf::DC& dc, const SPrintFrameLayout& l, double dColumn,
                                       const SGridTable& t)
 {
-    const CTestProtocol& p = m_protocol;
     const CProtocolUnits u(l.W, l.H);
     const int ax[4] = {l.x40, l.x130, l.x230, l.x320};
     dc.SelectObject(&m_fontF3);
     Text(dc, l.x40, l.y143, t.strHeading);
     dc.SelectObject(&m_fontF1);
     pf::Font* pRows = dc.SelectObject(&m_fontF5);
-    for (int x : ax)
-        Text(dc, x, l.y156, p.m_strLabelSlave);
-    for (int x : ax)
-        Text(dc, x, l.y166, Caption(p.m_strLabelAddress));
+    DrawSlaveTitles(dc, ax, l.y156, l.y166);
     for (int x : ax)
         Text(dc, static_cast<int>(x + dColumn), l.y156, t.strColumn);
     dc.SelectObject(pRows);
     // Labels stand at their group's start, cells end at its right edge.
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = l.y176 + u.Row(r);
-            dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
-            Text(dc, ax[g], y, c.strLabel);
-            dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
-            Text(dc, ax[g] + u.X(20) + u.X(40), y, t.cell(c.nEntry));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = l.y176 + u.Row(r);
+                         dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+                         Text(dc, ax[g], y, c.strLabel);
+                         dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+                         Text(dc, ax[g] + u.X(20) + u.X(40), y, t.cell(c.nEntry));
+                     });
     dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
 }
 
@@ -493,26 +508,20 @@ void CProtocolRenderer::DrawAdvancedScreen(pf::DC& dc, const SScreenPageLayout& 
     Text(dc, l.x9, yHeading, Caption(p.m_strLabelAdvanced));
     dc.SelectObject(&m_fontF4);
     pf::Font* pRows = dc.SelectObject(&m_fontF5);
-    for (int x : ax)
-        Text(dc, x, yTitle, p.m_strLabelSlave);
-    for (int x : ax)
-        Text(dc, x, yAddress, Caption(p.m_strLabelAddress));
+    DrawSlaveTitles(dc, ax, yTitle, yAddress);
     for (int x : ax)
         Text(dc, static_cast<int>(x + (x20 + u.X(15)) / 1.5), yTitle, p.m_strLabelMasterTel);
     for (int x : ax)
         Text(dc, x + x20 + 2 * x20, yTitle, Caption(p.m_strLabelMissing));
     dc.SelectObject(pRows);
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = yRow + u.Row(r);
-            Text(dc, ax[g], y, c.strLabel);
-            Text(dc, ax[g] + x20, y, GetRecordText(rec.Adv[c.nEntry]));
-            Text(dc, ax[g] + x20 + 2 * x20, y, std::to_string(rec.Error[c.nEntry]));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = yRow + u.Row(r);
+                         Text(dc, ax[g], y, c.strLabel);
+                         Text(dc, ax[g] + x20, y, GetRecordText(rec.Adv[c.nEntry]));
+                         Text(dc, ax[g] + x20 + 2 * x20, y, std::to_string(rec.Error[c.nEntry]));
+                     });
 }
 
 void CProtocolRenderer::DrawAdvancedPaper(pf::DC& dc, const SPrintFrameLayout& l)
@@ -532,30 +541,24 @@ void CProtocolRenderer::DrawAdvancedPaper(pf::DC& dc, const SPrintFrameLayout& l
     Text(dc, l.x40, l.y143, Caption(p.m_strLabelAdvanced));
     dc.SelectObject(&m_fontF1);
     pf::Font* pLabels = dc.SelectObject(&m_fontF5);
-    for (int x : ax)
-        Text(dc, x, l.y156, p.m_strLabelSlave);
-    for (int x : ax)
-        Text(dc, x, l.y166, Caption(p.m_strLabelAddress));
+    DrawSlaveTitles(dc, ax, l.y156, l.y166);
     dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
     for (int x : ax)
         Text(dc, static_cast<int>(x + x77 / 1.5), l.y156, p.m_strLabelMasterTel);
     for (int x : ax)
         Text(dc, x + x77 + d, l.y156, Caption(p.m_strLabelMissing));
-    for (int r = 0; r < 16; ++r)
-        for (int g = 0; g < 4; ++g)
-        {
-            const SSlaveGridCell c = SlaveGridCell(g, r);
-            if (c.nEntry < 0)
-                continue;
-            const int y = l.y176 + u.Row(r);
-            dc.SelectObject(pLabels);
-            dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
-            Text(dc, ax[g], y, c.strLabel);
-            dc.SelectObject(&m_fontF5);
-            dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
-            Text(dc, ax[g] + x55 - d, y, GetRecordText(rec.Adv[c.nEntry]));
-            Text(dc, ax[g] + x77 + d, y, std::to_string(rec.Error[c.nEntry]));
-        }
+    ForEachSlaveCell(0, 4,
+                     [&](int r, int g, const SSlaveGridCell& c)
+                     {
+                         const int y = l.y176 + u.Row(r);
+                         dc.SelectObject(pLabels);
+                         dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
+                         Text(dc, ax[g], y, c.strLabel);
+                         dc.SelectObject(&m_fontF5);
+                         dc.SetTextAlign(pf::TA_RIGHT | pf::TA_TOP);
+                         Text(dc, ax[g] + x55 - d, y, GetRecordText(rec.Adv[c.nEntry]));
+                         Text(dc, ax[g] + x77 + d, y, std::to_string(rec.Error[c.nEntry]));
+                     });
     // The telegrams without master call, on the 18th row line, ending under
     // the last group's missing titles.
     dc.SelectObject(pLabels);
@@ -612,17 +615,11 @@ void CProtocolRenderer::DrawScreenTail(pf::DC& dc, const SScreenPageLayout& l)
 
     // 10. The signature block's captions.
     dc.SelectObject(&m_fontF3);
-    Text(dc, l.x9, l.y1877, Caption(p.m_strLabelPlace));
-    Text(dc, l.x199, l.y1877, Caption(p.m_strLabelCompany));
-    Text(dc, l.x9, l.y1899, Caption(p.m_strLabelName));
-    Text(dc, l.x199, l.y1899, Caption(p.m_strLabelSignature));
+    DrawSignatureCaptions(dc, l.x9, l.x199, l.y1877, l.y1899);
 
     // 11. Start and stop.
     dc.SelectObject(&m_fontF4);
-    Text(dc, l.x29, l.y117, GetRecordText(r.StartDate));
-    Text(dc, l.x122, l.y117, GetRecordText(r.StartTime));
-    Text(dc, l.x219, l.y117, GetRecordText(r.StopDate));
-    Text(dc, l.x312, l.y117, GetRecordText(r.StopTime));
+    DrawStartStop(dc, {l.x29, l.x122, l.x219, l.x312}, l.y117);
 
     // 12. The editable values, each on its field's shade.
     auto onShade = [&](const std::string& strText)
@@ -694,10 +691,7 @@ void CProtocolRenderer::DrawPageFrame(pf::DC& dc, const SPrintFrameLayout& l, pf
     Text(dc, l.x40, l.y125, Caption(p.m_strLabelMeasuringTime));
     Text(dc, l.x230, l.y109, Caption(p.m_strLabelStop));
     dc.SelectObject(&m_fontF1);
-    Text(dc, l.x40, l.y362, Caption(p.m_strLabelPlace));
-    Text(dc, l.x230, l.y362, Caption(p.m_strLabelCompany));
-    Text(dc, l.x40, l.y375, Caption(p.m_strLabelName));
-    Text(dc, l.x230, l.y375, Caption(p.m_strLabelSignature));
+    DrawSignatureCaptions(dc, l.x40, l.x230, l.y362, l.y375);
 
     // 7. Values, in F1.
     Text(dc, l.x150, l.y47, GetRecordText(r.Facility));
@@ -708,10 +702,7 @@ void CProtocolRenderer::DrawPageFrame(pf::DC& dc, const SPrintFrameLayout& l, pf
         Text(dc, l.x150, l.y65 + k * h, GetTextLine(strDescription, k));
     Text(dc, l.x40, l.y133, p.m_strDurationPattern);
     Text(dc, l.x150, l.y133, p.m_strMeasuringTime);
-    Text(dc, l.x60 + 30, l.y117, GetRecordText(r.StartDate));
-    Text(dc, l.x150, l.y117, GetRecordText(r.StartTime));
-    Text(dc, l.x250 + 30, l.y117, GetRecordText(r.StopDate));
-    Text(dc, l.x340, l.y117, GetRecordText(r.StopTime));
+    DrawStartStop(dc, {l.x60 + 30, l.x150, l.x250 + 30, l.x340}, l.y117);
     Text(dc, l.x75, l.y362, GetRecordText(r.Place));
     Text(dc, l.x275, l.y362, GetRecordText(r.Company));
     Text(dc, l.x75, l.y375, GetRecordText(r.Name));
@@ -732,15 +723,10 @@ void CProtocolRenderer::DrawPageFrame(pf::DC& dc, const SPrintFrameLayout& l, pf
 
 void CProtocolRenderer::DrawPageItems(pf::DC& dc, const SPrintFrameLayout& l, unsigned nPage)
 {
-    const CTestProtocol& p = m_protocol;
     dc.SelectObject(&m_fontF1);
     dc.SetTextAlign(pf::TA_LEFT | pf::TA_TOP);
     Text(dc, l.xPageLabel, l.yPageLabel, LoadResString(PageLabelStringId(nPage)));
-    Text(dc, l.x40, l.y117, Caption(p.m_strLabelDate));
-    Text(dc, l.x230, l.y117, Caption(p.m_strLabelDate));
-    Text(dc, l.x130, l.y117, Caption(p.m_strLabelTime));
-    Text(dc, l.x320, l.y117, Caption(p.m_strLabelTime));
-    Text(dc, l.x130, l.y133, Caption(p.m_strLabelTime));
+    DrawDateTimeCaptions(dc, l.x40, l.x230, l.x130, l.x320, l.y117, l.y133);
 }
 
 void CProtocolRenderer::DrawPageContents(pf::DC& dc, const SPrintFrameLayout& l, unsigned nPage)

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -130,6 +131,22 @@ class CProtocolRenderer
     void DrawDescriptionsPaper(pf::DC& dc, const SPrintFrameLayout& l, bool bB);
     // The wrap with the font dc has selected.
     static void WrapDescriptions(CTestProtocol& protocol, pf::DC& dc, unsigned nWidth);
+
+    // Pieces the screen page and the printed pages draw alike, each at its
+    // own places and in the font already selected.
+    // The slave and address titles over the columns starting at ax.
+    void DrawSlaveTitles(pf::DC& dc, std::span<const int> ax, int yTitle, int yAddress);
+    // One slave's label and its description's lines.
+    void DrawDescriptionCell(pf::DC& dc, const SDescriptionTableLayout& t, int nSide, int y, int h,
+                             const SSlaveGridCell& c);
+    // The date and time captions of the start and stop lines (y1) and the
+    // measuring time's line (y2).
+    void DrawDateTimeCaptions(pf::DC& dc, int xLeft, int xRight, int xLeftTime, int xRightTime, int y1,
+                              int y2);
+    // Start date and time, stop date and time.
+    void DrawStartStop(pf::DC& dc, const int (&ax)[4], int y);
+    // Place and company on the upper line, name and signature on the lower.
+    void DrawSignatureCaptions(pf::DC& dc, int xLeft, int xRight, int yUpper, int yLower);
 
     // Draws a text (nothing for an empty one).
     static void Text(pf::DC& dc, int x, int y, const std::string& strText);

@@ -3,9 +3,18 @@
 // user's texts, a description of three lines, the analyser's identity, the
 // times of an hour's measurement and a description for every slave. The
 // string table must be loaded (the texts are built from it).
+#include "base/StringTable.h"
+#include "protocol/ProtocolStrings.h"
 #include "protocol/StatisticRecord.h"
 #include "protocol/TestProtocol.h"
+#include "store/MainFrameData.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <string>
 
 inline void FillFullProtocol(CTestProtocol& p)
@@ -51,3 +60,47 @@ inline void FillFullProtocol(CTestProtocol& p)
     r.Snok = 3;
     p.BuildTexts(true);
 }
+
+// The Japanese texts of the protocol's title, captions and first page label,
+// to lay over the shipped string table.
+inline std::map<unsigned, std::string> JapaneseProtocolLabels()
+{
+    return {
+        {IDS_LANGUAGE_CODE, "jp"},
+        {40071, "コルヴァネ"},
+        {191, "試験記録"},
+        {189, "設備"},
+        {190, "設備の説明"},
+        {192, "測定開始"},
+        {193, "測定終了"},
+        {40304, "測定時間"},
+        {194, "日付"},
+        {195, "時刻"},
+        {197, "場所"},
+        {198, "氏名"},
+        {199, "会社"},
+        {40078, "署名"},
+        {40203, "1/8"},
+    };
+}
+
+// A data store of its own holding the full protocol, with the shipped string
+// table (loaded again afterwards, for tests that lay other texts over it)
+// and UTC for the date texts.
+class FullProtocolTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
+        setenv("TZ", "UTC", 1);
+        tzset();
+        m_pData = std::make_unique<CMainFrameData>();
+        FillFullProtocol(Protocol());
+    }
+    void TearDown() override { LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); }
+
+    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
+
+    std::unique_ptr<CMainFrameData> m_pData;
+};

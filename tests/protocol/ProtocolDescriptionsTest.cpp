@@ -4,6 +4,7 @@
 // export carries the same wrapped texts whether or not the screen page was
 // painted since a description changed.
 #include "FullProtocol.h"
+#include "PageImages.h"
 #include "base/StringTable.h"
 #include "platform/PrintJob.h"
 #include "platform/Printing.h"
@@ -84,17 +85,14 @@ std::vector<std::string> Characters(const std::string& s)
     return chars;
 }
 
-class ProtocolDescriptions : public ::testing::Test
+class ProtocolDescriptions : public FullProtocolTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        setenv("TZ", "UTC", 1);
-        tzset();
-        m_pData = std::make_unique<CMainFrameData>();
+        FullProtocolTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         CTestProtocol& p = Protocol();
-        FillFullProtocol(p);
         // A small record: a few descriptions, the rest empty.
         for (std::string& s : p.m_astrSlaveDescription)
             s.clear();
@@ -105,9 +103,6 @@ class ProtocolDescriptions : public ::testing::Test
         p.m_astrSlaveDescription[48] = "B sixteen";
         p.m_astrSlaveDescription[32] = "not a slave";
     }
-    void TearDown() override { LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); }
-
-    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
 
     void DrawScreen(pf::RecordingDC& dc)
     {
@@ -131,7 +126,6 @@ class ProtocolDescriptions : public ::testing::Test
         return static_cast<unsigned>(dc.GetTextExtent(s).width());
     }
 
-    std::unique_ptr<CMainFrameData> m_pData;
     FakeCanvas m_canvas;
 };
 
@@ -464,22 +458,8 @@ void FillRealisticDescriptions(CTestProtocol& p, bool bJapanese)
 
 std::map<unsigned, std::string> JapaneseStrings()
 {
-    return {
-        {IDS_LANGUAGE_CODE, "jp"},
-        {40071, "コルヴァネ"},
-        {191, "試験記録"},
-        {189, "設備"},
-        {190, "設備の説明"},
-        {192, "測定開始"},
-        {193, "測定終了"},
-        {40304, "測定時間"},
-        {194, "日付"},
-        {195, "時刻"},
-        {197, "場所"},
-        {198, "氏名"},
-        {199, "会社"},
-        {40078, "署名"},
-        {40203, "1/8"},
+    std::map<unsigned, std::string> strings = JapaneseProtocolLabels();
+    strings.insert({
         {40204, "2/8"},
         {40205, "3/8"},
         {40209, "4/8"},
@@ -497,24 +477,8 @@ std::map<unsigned, std::string> JapaneseStrings()
         {IDS_SLAVE_PREFIX, "スレーブ"},
         {IDS_ADDRESS, "アドレス"},
         {IDS_SLAVE_DESCRIPTION, "スレーブの説明"},
-    };
-}
-
-QString Pdftoppm()
-{
-    return QStandardPaths::findExecutable("pdftoppm");
-}
-
-// The share of pixels whose grey levels differ by more than a quarter.
-double Difference(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 1.0;
-    long nDiffer = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            nDiffer += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
-    return double(nDiffer) / (double(a.width()) * a.height());
+    });
+    return strings;
 }
 } // namespace
 

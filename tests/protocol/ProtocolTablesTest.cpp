@@ -30,19 +30,9 @@ struct Expected
     int nFontHeight; // 0: not checked
 };
 
-class ProtocolTables : public ::testing::Test
+class ProtocolTables : public FullProtocolTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        setenv("TZ", "UTC", 1);
-        tzset();
-        m_pData = std::make_unique<CMainFrameData>();
-        FillFullProtocol(Protocol());
-    }
-    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
-
     void DrawScreen()
     {
         CProtocolRenderer renderer(Protocol(), m_canvas);
@@ -92,7 +82,6 @@ class ProtocolTables : public ::testing::Test
         return n;
     }
 
-    std::unique_ptr<CMainFrameData> m_pData;
     FakeCanvas m_canvas;
     pf::RecordingDC m_screen{QSize(1000, 1500), 96};
     pf::RecordingDC m_paper{QSize(4960, 7016), 600};

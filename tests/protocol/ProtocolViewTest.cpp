@@ -3,6 +3,7 @@
 // screen page, the close question, printing into an eight-page PDF, the
 // print preview, and a protocol in Japanese.
 #include "FullProtocol.h"
+#include "PageImages.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "gui/ModalDriver.h"
@@ -72,21 +73,9 @@ void SaveImage(const QImage& img, const QString& name)
     img.save(QStringLiteral(KORVANE_TEST_OUTPUT "/") + name);
 }
 
-class ProtocolPages : public ::testing::Test
+class ProtocolPages : public FullProtocolTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
-        setenv("TZ", "UTC", 1);
-        tzset();
-        m_pData = std::make_unique<CMainFrameData>();
-        FillFullProtocol(Protocol());
-    }
-    void TearDown() override { LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); }
-
-    CTestProtocol& Protocol() { return m_pData->m_TestProtocol; }
-
     // Page nPage drawn as the view prints it on a page of nHorzRes by nVertRes dots.
     void PrintPage(CProtocolRenderer& renderer, pf::DC& dc, int nHorzRes, int nVertRes, unsigned nPage)
     {
@@ -95,7 +84,6 @@ class ProtocolPages : public ::testing::Test
                               nPage);
     }
 
-    std::unique_ptr<CMainFrameData> m_pData;
     FakeCanvas m_canvas;
 };
 } // namespace
@@ -388,27 +376,13 @@ TEST_F(ProtocolPages, AJapaneseProtocolDrawsEveryTextInTheJapaneseFace)
             f.open(QIODevice::ReadOnly);
             return f.readAll().toStdString();
         }());
-    const std::map<unsigned, std::string> japanese = {
-        {132, "jp"},
-        {40071, "コルヴァネ"},
-        {191, "試験記録"},
-        {189, "設備"},
-        {190, "設備の説明"},
-        {192, "測定開始"},
-        {193, "測定終了"},
-        {40304, "測定時間"},
-        {194, "日付"},
-        {195, "時刻"},
-        {197, "場所"},
-        {198, "氏名"},
-        {199, "会社"},
-        {40078, "署名"},
-        {40203, "1/8"},
+    std::map<unsigned, std::string> japanese = JapaneseProtocolLabels();
+    japanese.insert({
         {40211, " 台のスレーブが存在します"},
         {40212, "電圧 OK"},
         {40217, "既存のスレーブに異常あり"},
         {40300, "コルヴァネ販売株式会社"},
-    };
+    });
     for (const auto& [nId, text] : japanese)
         table[nId] = text;
     SetStringTable(table);
@@ -495,23 +469,6 @@ struct ViewHost : IProtocolHost
     }
     void CloseProtocolWindow() override { ++nClosed; }
 };
-
-QString Pdftoppm()
-{
-    return QStandardPaths::findExecutable("pdftoppm");
-}
-
-// The share of pixels whose grey levels differ by more than a quarter.
-double Difference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 1.0;
-    long nDiffer = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            nDiffer += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
-    return double(nDiffer) / (double(a.width()) * a.height());
-}
 
 class ProtocolView : public ProtocolPages
 {
