@@ -11,6 +11,7 @@
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevCommands.h"
@@ -602,40 +603,18 @@ SRawTraceWord DataExchangeWord(uint32_t i)
     return SRawTraceWord{{uint8_t(0x80 | (nAddress << 1)), uint8_t(((i & 15) << 4) | (i & 15)), 10, 20}};
 }
 
-class TraceOptionSheetsInTheProgram : public ::testing::Test
+class TraceOptionSheetsInTheProgram : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
         setenv("KORVANE_COM1", "/dev/korvane-no-such-port", 1);
-        ResetMainTimerForTests();
-        pf::MessageBoxScript::Begin();
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        Frame()->KillTimer(IDT_MAINFRAME);
+        StartProgram();
     }
 
     void TearDown() override
     {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->m_bTraceUnsaved = 0;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        ResetMainTimerForTests();
+        ProgramTest::TearDown();
         unsetenv("KORVANE_COM1");
     }
 
@@ -656,9 +635,6 @@ class TraceOptionSheetsInTheProgram : public ::testing::Test
             return nullptr;
         return dynamic_cast<CListTraceView*>(Frame()->m_pTraceFrame->GetActiveView());
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<CKorvaneApp> m_app;
 };
 } // namespace
 
@@ -730,51 +706,21 @@ TEST_F(TraceOptionSheetsInTheProgram, TheDetectedSlavesAreOfferedInTheProgramsOw
 
 namespace
 {
-class TraceOptionsAndRecording : public ::testing::Test
+class TraceOptionsAndRecording : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
         ResetTraceRecorderForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        ResetMainTimerForTests();
-        pf::MessageBoxScript::Begin();
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        f = m_app->GetMainFrame();
-        ASSERT_NE(f, nullptr);
-        f->KillTimer(IDT_MAINFRAME);
-        f->m_bConnected = 1;
-        f->SetComPort(1);
+        StartProgram(analyser.path());
+        ASSERT_FALSE(HasFatalFailure());
+        f = m_pFrame;
     }
 
     void TearDown() override
     {
-        if (m_app)
-        {
-            if (CMainFrame* frame = m_app->GetMainFrame())
-            {
-                frame->m_bTraceUnsaved = 0;
-                frame->m_TestProtocol.m_bStatisticsSaved = 1;
-                frame->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
+        ProgramTest::TearDown();
         ResetTraceRecorderForTests();
-        unsetenv("KORVANE_COM1");
-        ResetMainTimerForTests();
     }
 
     // The payload the analyser got with command nCommand.
@@ -787,9 +733,7 @@ class TraceOptionsAndRecording : public ::testing::Test
         return it == m.tables.end() ? std::vector<uint8_t>{} : it->second;
     }
 
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
     CMainFrame* f = nullptr;
 };
 } // namespace

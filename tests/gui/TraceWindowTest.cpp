@@ -7,6 +7,7 @@
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"
 #include "trace/TraceListModel.h"
@@ -30,45 +31,20 @@ SRawTraceWord Word(uint32_t i)
     return SRawTraceWord{{uint8_t(0x80 | (nAddress << 1)), uint8_t(((i & 15) << 4) | (i & 15)), 10, 20}};
 }
 
-class TraceWindow : public ::testing::Test
+class TraceWindow : public ProgramTest
 {
   protected:
-    QTemporaryDir m_dir;
-    std::unique_ptr<CKorvaneApp> m_app;
-
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
         setenv("KORVANE_COM1", "/dev/korvane-no-such-port", 1);
-        ResetMainTimerForTests();
-        pf::MessageBoxScript::Begin();
         pf::FileDialogScript::Begin();
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        Frame()->KillTimer(IDT_MAINFRAME);
+        StartProgram();
     }
 
     void TearDown() override
     {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->m_bTraceUnsaved = 0;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
+        ProgramTest::TearDown();
         pf::FileDialogScript::End();
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        ResetMainTimerForTests();
         unsetenv("KORVANE_COM1");
     }
 

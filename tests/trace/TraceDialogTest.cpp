@@ -8,6 +8,7 @@
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -34,57 +35,23 @@
 
 namespace
 {
-class TraceDialogs : public ::testing::Test
+class TraceDialogs : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
         ResetTraceRecorderForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
         QDir().mkpath(KORVANE_TEST_OUTPUT);
-
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        f = m_app->GetMainFrame();
-        ASSERT_NE(f, nullptr);
         // No automatic connect: the analyser counts as connected.
-        f->KillTimer(IDT_MAINFRAME);
-        f->m_bConnected = 1;
-        f->SetComPort(1);
+        StartProgram(analyser.path());
+        ASSERT_FALSE(HasFatalFailure());
+        f = m_pFrame;
     }
 
     void TearDown() override
     {
-        if (m_app)
-        {
-            if (CMainFrame* frame = m_app->GetMainFrame())
-            {
-                frame->m_bTraceUnsaved = 0;
-                frame->m_TestProtocol.m_bStatisticsSaved = 1;
-                frame->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
+        ProgramTest::TearDown();
         ResetTraceRecorderForTests();
-        unsetenv("KORVANE_COM1");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
     }
 
     static void Shot(QWidget* w, const char* name)
@@ -94,9 +61,7 @@ class TraceDialogs : public ::testing::Test
         EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + name)) << name;
     }
 
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
     CMainFrame* f = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
+#include "trace/ui/TraceDoc.h"
 
 #include <QPalette>
 #include <QTimer>
@@ -158,18 +159,5 @@ void CListTraceView::OnSelection(int nRow)
 
 bool CListTraceView::OnQueryClose()
 {
-    if (m_data.m_bTraceUnsaved != 1)
-        return true;
-    const int n = pf::MessageBox(pf::LoadString(IDS_TRACE_NOT_SAVED), "", pf::MbButtons::YesNoCancel,
-                                 pf::MbIcon::Exclamation);
-    if (n == pf::IDCANCEL)
-        return false;
-    if (n == pf::IDYES)
-    {
-        m_host.SaveTraceAs();
-        // A cancelled or failed save keeps the window and the trace.
-        return m_data.m_bTraceUnsaved == 0;
-    }
-    m_data.m_bTraceUnsaved = 0;
-    return true;
+    return AskSaveTrace(m_data, m_host);
 }

@@ -35,8 +35,3 @@ void CConditionLevelPage::WriteCondition()
     WriteBoxesToCondition(ReadBoxes(), WriterOf(m_nKind), cond);
     SetCondition(m_data, m_nKind, m_nLevel, cond, true);
 }
-
-int CTraceTriggerLevelPage::GetLevelState(bool bWithLevelEnable)
-{
-    return GetConditionState(bWithLevelEnable);
-}

@@ -1,8 +1,7 @@
 #pragma once
 // The level pages: the condition editor page bound to one condition kind
 // and level, with the writer that turns its controls into the pending
-// condition every time the page is left (another tab, or OK). The trace
-// trigger's three pages also answer the sheet's question for their tab state.
+// condition every time the page is left (another tab, or OK).
 #include "trace/ui/OptTraceTriggerBase.h"
 
 class CConditionLevelPage : public COptTraceTriggerBase
@@ -22,83 +21,18 @@ class CConditionLevelPage : public COptTraceTriggerBase
     const int m_nPageLevel;
 };
 
-// The trace trigger's pages ask their own state for the sheet's tabs.
-class CTraceTriggerLevelPage : public CConditionLevelPage
-{
-  public:
-    using CConditionLevelPage::CConditionLevelPage;
-    virtual int GetLevelState(bool bWithLevelEnable);
-};
-
 // The pages by kind and level (level index 0 is level 1).
-class COptTraceTrigger1 : public CTraceTriggerLevelPage
+template <int nKind, int nLevel> class TLevelPage : public CConditionLevelPage
 {
   public:
-    COptTraceTrigger1(CMainFrameData& data, ITraceHost& host)
-        : CTraceTriggerLevelPage(data, host, COND_TRIGGER, 0)
-    {
-    }
+    TLevelPage(CMainFrameData& data, ITraceHost& host) : CConditionLevelPage(data, host, nKind, nLevel) {}
 };
 
-class COptTraceTrigger2 : public CTraceTriggerLevelPage
-{
-  public:
-    COptTraceTrigger2(CMainFrameData& data, ITraceHost& host)
-        : CTraceTriggerLevelPage(data, host, COND_TRIGGER, 1)
-    {
-    }
-};
-
-class COptTraceTrigger3 : public CTraceTriggerLevelPage
-{
-  public:
-    COptTraceTrigger3(CMainFrameData& data, ITraceHost& host)
-        : CTraceTriggerLevelPage(data, host, COND_TRIGGER, 2)
-    {
-    }
-};
-
-class COptTriggerOutput1 : public CConditionLevelPage
-{
-  public:
-    COptTriggerOutput1(CMainFrameData& data, ITraceHost& host)
-        : CConditionLevelPage(data, host, COND_TRIGGER_OUTPUT, 0)
-    {
-    }
-};
-
-class COptTriggerOutput2 : public CConditionLevelPage
-{
-  public:
-    COptTriggerOutput2(CMainFrameData& data, ITraceHost& host)
-        : CConditionLevelPage(data, host, COND_TRIGGER_OUTPUT, 1)
-    {
-    }
-};
-
-class COptTriggerOutput3 : public CConditionLevelPage
-{
-  public:
-    COptTriggerOutput3(CMainFrameData& data, ITraceHost& host)
-        : CConditionLevelPage(data, host, COND_TRIGGER_OUTPUT, 2)
-    {
-    }
-};
-
-class COptTraceRecFilter1 : public CConditionLevelPage
-{
-  public:
-    COptTraceRecFilter1(CMainFrameData& data, ITraceHost& host)
-        : CConditionLevelPage(data, host, COND_RECORD_FILTER, 0)
-    {
-    }
-};
-
-class COptTraceViewFilter1 : public CConditionLevelPage
-{
-  public:
-    COptTraceViewFilter1(CMainFrameData& data, ITraceHost& host)
-        : CConditionLevelPage(data, host, COND_VIEW_FILTER, 0)
-    {
-    }
-};
+using COptTraceTrigger1 = TLevelPage<COND_TRIGGER, 0>;
+using COptTraceTrigger2 = TLevelPage<COND_TRIGGER, 1>;
+using COptTraceTrigger3 = TLevelPage<COND_TRIGGER, 2>;
+using COptTriggerOutput1 = TLevelPage<COND_TRIGGER_OUTPUT, 0>;
+using COptTriggerOutput2 = TLevelPage<COND_TRIGGER_OUTPUT, 1>;
+using COptTriggerOutput3 = TLevelPage<COND_TRIGGER_OUTPUT, 2>;
+using COptTraceRecFilter1 = TLevelPage<COND_RECORD_FILTER, 0>;
+using COptTraceViewFilter1 = TLevelPage<COND_VIEW_FILTER, 0>;

@@ -99,6 +99,11 @@ bool CLevelOptionSheet::OnInitDialog()
     return bResult;
 }
 
+int CLevelOptionSheet::LevelState(int nLevel)
+{
+    return LevelPage(nLevel).GetConditionState(true);
+}
+
 void CLevelOptionSheet::UpdateTabState()
 {
     if (!m_wndCheckTab.AttachToSheet(this))
@@ -184,12 +189,6 @@ COptTraceTriggerBase& COptTraceTrigger::LevelPage(int nLevel)
                          : static_cast<COptTraceTriggerBase&>(m_page3);
 }
 
-int COptTraceTrigger::LevelState(int nLevel)
-{
-    CTraceTriggerLevelPage* apPages[3] = {&m_page1, &m_page2, &m_page3};
-    return apPages[nLevel]->GetLevelState(true);
-}
-
 COptTriggerOutput::COptTriggerOutput(CMainFrameData& data, ITraceHost& host, unsigned nCaptionId,
                                      QWidget* pParent, int nSelectPage)
     : CLevelOptionSheet(data, COND_TRIGGER_OUTPUT, 2, nCaptionId, pParent, nSelectPage), m_page1(data, host),
@@ -211,11 +210,6 @@ COptTraceTriggerBase& COptTriggerOutput::LevelPage(int nLevel)
     return nLevel == 0   ? static_cast<COptTraceTriggerBase&>(m_page1)
            : nLevel == 1 ? static_cast<COptTraceTriggerBase&>(m_page2)
                          : static_cast<COptTraceTriggerBase&>(m_page3);
-}
-
-int COptTriggerOutput::LevelState(int nLevel)
-{
-    return LevelPage(nLevel).GetConditionState(true);
 }
 
 // --- COptTraceRecFilter ------------------------------------------------------

@@ -59,7 +59,7 @@ class CLevelOptionSheet : public CConditionSheet
     void AddPages();
     virtual COptTraceTriggerBase& LevelPage(int nLevel) = 0;
     // The tab state of a level, asked with the level enable.
-    virtual int LevelState(int nLevel) = 0;
+    int LevelState(int nLevel);
     void UpdateTabState();
 
     const int m_nSheetKind;
@@ -85,7 +85,6 @@ class COptTraceTrigger : public CLevelOptionSheet
 
   protected:
     COptTraceTriggerBase& LevelPage(int nLevel) override;
-    int LevelState(int nLevel) override;
 };
 
 class COptTriggerOutput : public CLevelOptionSheet
@@ -103,7 +102,6 @@ class COptTriggerOutput : public CLevelOptionSheet
 
   protected:
     COptTraceTriggerBase& LevelPage(int nLevel) override;
-    int LevelState(int nLevel) override;
 };
 
 class COptTraceRecFilter : public CConditionSheet

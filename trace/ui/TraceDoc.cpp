@@ -24,9 +24,9 @@ void CTraceDoc::OnCloseDocument()
     pf::Document::OnCloseDocument();
 }
 
-bool CTraceDoc::AskSaveTrace()
+bool AskSaveTrace(CMainFrameData& data, ITraceHost& host)
 {
-    if (m_data.m_bTraceUnsaved != 1)
+    if (data.m_bTraceUnsaved != 1)
         return true;
     const int n = pf::MessageBox(pf::LoadString(IDS_TRACE_NOT_SAVED), "", pf::MbButtons::YesNoCancel,
                                  pf::MbIcon::Exclamation);
@@ -34,11 +34,10 @@ bool CTraceDoc::AskSaveTrace()
         return false;
     if (n == pf::IDYES)
     {
-        m_host.SaveTraceAs();
-        // A cancelled or failed save keeps the trace, and nothing is opened.
-        return m_data.m_bTraceUnsaved == 0;
+        host.SaveTraceAs();
+        return data.m_bTraceUnsaved == 0;
     }
-    m_data.m_bTraceUnsaved = 0;
+    data.m_bTraceUnsaved = 0;
     return true;
 }
 
@@ -81,7 +80,7 @@ bool CTraceDoc::OnOpenDocument(const std::string& pathIn)
     const bool bTrace = LowerExtension(path) == "trc";
     // Whichever way the path came, an unsaved recording is not replaced
     // without asking.
-    if (bTrace && !AskSaveTrace())
+    if (bTrace && !AskSaveTrace(m_data, m_host))
         return false;
 
     m_data.m_strFileFolder = path;

@@ -26,10 +26,11 @@ public:
     void OnCloseDocument() override;
 
 private:
-    // The question about an unsaved trace before another replaces it; false
-    // when the opening must stop.
-    bool AskSaveTrace();
-
     CMainFrameData& m_data;
     ITraceHost& m_host;
 };
+
+// The question about an unsaved trace before it is closed or replaced: Yes
+// saves it, No lets it go. False when the caller must stop: cancelled, or a
+// save that was cancelled or failed, which keeps the trace.
+bool AskSaveTrace(CMainFrameData& data, ITraceHost& host);
