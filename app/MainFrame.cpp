@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "trace/ui/TraceDoc.h"
 #include "app/CommandWindows.h"
 #include "app/Connect.h"
 #include "app/ErrorMsgDlg.h"
@@ -22,7 +23,6 @@
 namespace
 {
 constexpr unsigned IDS_PORT_ERROR = 114;
-constexpr unsigned IDS_TRACE_NOT_SAVED = 40046;
 constexpr unsigned IDS_STATISTICS_UNSAVED = 40073;
 constexpr unsigned MAIN_TIMER_INTERVAL_MS = 300;
 
@@ -192,21 +192,7 @@ bool CMainFrame::AskSaveStatistics()
 
 bool CMainFrame::AskSaveTrace()
 {
-    if (!m_bTraceUnsaved)
-        return true;
-    switch (pf::MessageBox(pf::LoadString(IDS_TRACE_NOT_SAVED), "", pf::MbButtons::YesNoCancel,
-                           pf::MbIcon::Exclamation))
-    {
-    case pf::IDYES:
-        // The trace file's writer marks the trace saved when it wrote it.
-        OnTraceSaveAs();
-        return m_bTraceUnsaved == 0;
-    case pf::IDNO:
-        m_bTraceUnsaved = 0;
-        return true;
-    default:
-        return false;
-    }
+    return ::AskSaveTrace(*this, *m_pHosts);
 }
 
 void CMainFrame::ShowNotConnected()
