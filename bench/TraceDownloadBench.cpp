@@ -59,11 +59,14 @@ void Download(benchmark::State& state, unsigned nBaud)
         double dLongestMs = 0;
         int nLongestState = -1;
         long nTicks = 0;
-        long nSlowTicks = 0; // over 20 ms
+        long nSlowTicks = 0; // over 16 ms, a frame of the screen
+        Clock::time_point tLoading{};
         while (!window.m_bClosed)
         {
             const auto t0 = Clock::now();
             const int nState = recorder.m_nState;
+            if (nState == TDS_LOADING && tLoading == Clock::time_point{})
+                tLoading = t0;
             recorder.StepOldFirmware();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             if (ms > dLongestMs)
@@ -71,19 +74,30 @@ void Download(benchmark::State& state, unsigned nBaud)
                 dLongestMs = ms;
                 nLongestState = nState;
             }
-            nSlowTicks += ms > 20 ? 1 : 0;
+            nSlowTicks += ms > 16 ? 1 : 0;
             ++nTicks;
             if (const unsigned nNext = recorder.NextTickMs())
                 std::this_thread::sleep_for(std::chrono::milliseconds(nNext));
         }
 
+        const double dDownloadS = std::chrono::duration<double>(Clock::now() - tLoading).count();
         state.PauseTiming();
         if (d->m_nRawTraceCount != TRACE_MAX_RECORD_FRAMES)
             state.SkipWithError("the download did not deliver every frame");
         state.counters["ticks"] = static_cast<double>(nTicks);
         state.counters["longest_tick_ms"] = dLongestMs;
         state.counters["longest_tick_state"] = nLongestState;
-        state.counters["ticks_over_20ms"] = static_cast<double>(nSlowTicks);
+        state.counters["ticks_over_16ms"] = static_cast<double>(nSlowTicks);
+        if (nBaud != 0)
+        {
+            // The download's own bytes on the line: per chunk its request and
+            // its answer of a header, the words and the checksum.
+            const double nChunks = (TRACE_MAX_RECORD_FRAMES + TRACE_CHUNK_FRAMES - 1) / TRACE_CHUNK_FRAMES;
+            const double dWireS = 10.0 * (nChunks * (9 + 5) + 4.0 * TRACE_MAX_RECORD_FRAMES) / nBaud;
+            state.counters["download_s"] = dDownloadS;
+            state.counters["wire_s"] = dWireS;
+            state.counters["over_wire_pct"] = 100.0 * (dDownloadS / dWireS - 1);
+        }
         DevResetForTests();
         ComResetForTests();
         state.ResumeTiming();

@@ -201,6 +201,27 @@ void CTraceRecorder::ExchangeFailed(const std::string& strFailText)
     Retry(strFailText);
 }
 
+bool CTraceRecorder::Pending(uint8_t r, const std::string& strFailText, const char* pszPendingText)
+{
+    if (r != DEV_PENDING)
+        return false;
+    if (Retry(strFailText) && pszPendingText)
+        m_strStatus = pszPendingText;
+    return true;
+}
+
+bool CTraceRecorder::Answered(uint8_t r, const std::string& strFailText, const char* pszPendingText)
+{
+    if (Pending(r, strFailText, pszPendingText))
+        return false;
+    if (r != DEV_DONE)
+    {
+        ExchangeFailed(strFailText);
+        return false;
+    }
+    return true;
+}
+
 uint32_t CTraceRecorder::DownloadLength(uint32_t nCount) const
 {
     // The analyser's count is never trusted beyond the buffer.
@@ -419,12 +440,8 @@ void CTraceRecorder::StepConnecting(bool bNew)
     if (bNew)
         DevClearReadPosition();
     const uint8_t r = Execute(ACMD_GET_STATUS, m_abStatus, 15, sizeof m_abStatus);
-    if (r == DEV_PENDING)
-    {
-        if (Retry(S(IDS_NO_RESPONSE)))
-            m_strStatus = S(IDS_CONNECTING);
+    if (Pending(r, S(IDS_NO_RESPONSE), S(IDS_CONNECTING).c_str()))
         return;
-    }
     if (r != DEV_DONE)
     {
         m_strStatus = S(IDS_STOPPING);
@@ -578,19 +595,10 @@ void CTraceRecorder::StepStart(bool bNew)
     m_data.m_nDataexchangeOnce = 0;
     m_data.m_nDatapresentOnce = 0;
     m_strButtonText = S(IDS_STOP_TRACE_BUTTON);
+    // Not known to have started without an answer: the start is sent again.
     const uint8_t r = Execute(ACMD_START_TRACE, m_abAck, 10, sizeof m_abAck);
-    if (r == DEV_PENDING)
-    {
-        if (Retry(S(IDS_NO_RESPONSE)))
-            m_strStatus = S(IDS_STARTING_TRACE);
+    if (!Answered(r, S(IDS_NO_RESPONSE), S(IDS_STARTING_TRACE).c_str()))
         return;
-    }
-    if (r != DEV_DONE)
-    {
-        // Not known to have started: the start is sent again.
-        ExchangeFailed(S(IDS_NO_RESPONSE));
-        return;
-    }
     CountRetry(false);
     // A refusal is an answer frame whose first byte is 0.
     if (m_abAck[0] == 0)
@@ -618,18 +626,10 @@ void CTraceRecorder::StepPoll(bool bNew)
         for (int level = 0; level < COND_LEVEL_COUNT; ++level)
             m_data.m_anTriggerTime[level] = g_abLevelUsed[level] ? now : 0;
     }
+    // The state stays as it is until an answer says otherwise.
     const uint8_t r = Execute(ACMD_GET_STATUS, m_abStatus, 15, sizeof m_abStatus);
-    if (r == DEV_PENDING)
-    {
-        // The state stays as it is until an answer says otherwise.
-        Retry(S(IDS_NO_RESPONSE));
+    if (!Answered(r, S(IDS_NO_RESPONSE), nullptr))
         return;
-    }
-    if (r != DEV_DONE)
-    {
-        ExchangeFailed(S(IDS_NO_RESPONSE));
-        return;
-    }
     CountRetry(false);
     uint32_t nCount = condcodec::GetU32(m_abStatus + STATUS_FRAME_COUNT);
     m_nLastFrameCount = nCount;
@@ -706,18 +706,13 @@ void CTraceRecorder::StepLoading()
         return;
     }
     // While a chunk is still coming over the line the driver is not called:
-    // a call would hold the dialog until the chunk is complete. A chunk that
-    // stops coming goes to the driver, whose time-outs then decide.
+    // its read would hold the dialog until the chunk is complete. The tick
+    // only looks at what has arrived and the next one follows shortly, so a
+    // complete chunk is taken at once and a click is answered meanwhile. A
+    // chunk that stops coming goes to the driver, whose time-outs then decide.
     uint32_t nReceived = 0;
     uint32_t nExpected = 0;
     DevAnswerProgress(&nReceived, &nExpected);
-    if (nReceived < nExpected)
-    {
-        // A short wait on the line, so that a chunk is taken as soon as it is
-        // complete without the dialog spinning meanwhile.
-        DevWaitForAnswer(TRACE_LOAD_POLL_MS);
-        DevAnswerProgress(&nReceived, &nExpected);
-    }
     const auto now = std::chrono::steady_clock::now();
     if (nReceived != m_nChunkBytesSeen)
     {
@@ -794,19 +789,10 @@ void CTraceRecorder::StepStopping()
         g_bStopResetDone = true;
         Execute(ACMD_RESET_DRIVER, m_abAck, 10, sizeof m_abAck);
     }
+    // A stop without an answer is no stop.
     uint8_t r = Execute(ACMD_STOP, m_abAck, 10, sizeof m_abAck);
-    if (r == DEV_PENDING)
-    {
-        if (Retry(kOwnNoResponse))
-            m_strStatus = kOwnStopping;
+    if (!Answered(r, kOwnNoResponse, kOwnStopping))
         return;
-    }
-    if (r != DEV_DONE)
-    {
-        // A stop without an answer is no stop.
-        ExchangeFailed(kOwnNoResponse);
-        return;
-    }
     if (!m_bLoadAfterStop)
     {
         CountRetry(false);

@@ -49,7 +49,9 @@ enum ETraceDlgState : uint8_t
 
 constexpr unsigned IDT_TRACE = 1;
 constexpr unsigned TRACE_TIMER_MS = 200;
-constexpr unsigned TRACE_LOAD_POLL_MS = 20;
+// While a download runs: the next tick's delay, as long as a look at the line
+// for a complete chunk costs (a chunk takes about 90 ms at 115,200 baud).
+constexpr unsigned TRACE_LOAD_POLL_MS = 1;
 // The most frames a recording keeps, and so the most a download asks for.
 constexpr uint32_t TRACE_MAX_RECORD_FRAMES = 256000;
 // The download's chunk buffer: chunk k's answer frame starts at byte
@@ -111,10 +113,10 @@ class CTraceRecorder
     // The analyser into statistics mode, the driver run to the end of the exchange.
     void SwitchToStatistics();
 
-    // Delay of the next tick: none while a download is running (a tick then
-    // takes the chunk that has come, or waits at most TRACE_LOAD_POLL_MS on
-    // the line for it and returns), else TRACE_TIMER_MS.
-    unsigned NextTickMs() const { return m_bTickAtOnce ? 0 : TRACE_TIMER_MS; }
+    // Delay of the next tick: TRACE_LOAD_POLL_MS while a download is running
+    // (a tick then takes the chunk that has come, or returns at once without
+    // waiting on the line), else TRACE_TIMER_MS.
+    unsigned NextTickMs() const { return m_bTickAtOnce ? TRACE_LOAD_POLL_MS : TRACE_TIMER_MS; }
 
     // The dialog's state.
     uint8_t m_nState = TDS_UNCONNECTED;
@@ -157,6 +159,11 @@ class CTraceRecorder
     uint8_t Execute(uint8_t nCommand, void* pBuffer, uint32_t nLen, std::size_t nBufferSize);
     bool Retry(const std::string& strFailText);
     void ExchangeFailed(const std::string& strFailText);
+    // A sending state's result: DEV_PENDING counts a retry (the pending text,
+    // when given, shows while the count holds); Answered also abandons and
+    // counts any other failure and is true only for an answer.
+    bool Pending(uint8_t r, const std::string& strFailText, const char* pszPendingText);
+    bool Answered(uint8_t r, const std::string& strFailText, const char* pszPendingText);
     bool NewFirmware() const;
 
     CMainFrameData& m_data;

@@ -565,15 +565,48 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameSettingsForDamagedFiles)
             }
         return o.str();
     };
+    // Two stores serve every case (each holds the 256,000-frame buffers).
+    // Before a case each is given back a new store's settings, so every load
+    // starts where a load at start-up does.
+    auto fresh = std::make_unique<CMainFrameData>();
+    const std::string strFresh = state(*fresh);
+    auto first = std::make_unique<CMainFrameData>();
+    auto second = std::make_unique<CMainFrameData>();
+    auto loadAsNew = [&](CMainFrameData& d, const std::string& strFile)
+    {
+        const CMainFrameData& n = *fresh;
+        d.m_strFileFolder = n.m_strFileFolder;
+        d.m_strFolder2 = n.m_strFolder2;
+        d.m_strFolder3 = n.m_strFolder3;
+        d.m_strFolder4 = n.m_strFolder4;
+        d.SetComPort(n.GetComPort());
+        d.SetComPortIndex(n.GetComPortIndex());
+        d.m_nHoldTime = n.m_nHoldTime;
+        d.m_nHoldTimeIndex = n.m_nHoldTimeIndex;
+        d.m_bStatisticsHold = n.m_bStatisticsHold;
+        d.m_bProcessImageOutput = n.m_bProcessImageOutput;
+        d.m_nFramesBeforeTrigger = n.m_nFramesBeforeTrigger;
+        d.m_strMaxFrames = n.m_strMaxFrames;
+        for (int k = 0; k < 4; ++k)
+            for (int l = 0; l < 3; ++l)
+            {
+                SetCondition(d, k, l, GetCondition(n, k, l));
+                SetCondition(d, k, l, GetCondition(n, k, l, true), true);
+                SetSelectAll(d, k, l, GetSelectAll(n, k, l));
+            }
+        std::memcpy(d.m_anCondEnabledEdit, n.m_anCondEnabledEdit, sizeof d.m_anCondEnabledEdit);
+        ASSERT_EQ(state(d), strFresh) << "the store holds a new store's settings before the load";
+        WriteIni(strFile);
+        d.LoadSettings();
+    };
     for (std::size_t i = 0; i < damaged.size(); ++i)
     {
         SCOPED_TRACE(i);
-        WriteIni(damaged[i]);
-        auto first = Loaded();
+        loadAsNew(*first, damaged[i]);
         first->SaveSettings();
         const std::string strSaved = ReadIni();
         EXPECT_TRUE(IsValidUtf8(strSaved));
-        auto second = Loaded();
+        loadAsNew(*second, strSaved);
         EXPECT_EQ(state(*first), state(*second));
         // The first save may still reduce default flags to what a file holds.
         second->SaveSettings();

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -357,17 +358,26 @@ TEST_F(PlatformSheet, APageEndsItsSheetFromItsOwnTimerWhileTheOtherPagesTimersKe
     sheet.AddPage(&a);
     sheet.AddPage(&b);
     a.onInit = [](LogPage& p) { p.SetTimer(3, 15); };
-    b.onInit = [](LogPage& p) { p.SetTimer(24, 150); };
-    b.onTimer = [](LogPage& p, unsigned nId)
+    b.onInit = [](LogPage& p) { p.SetTimer(24, 15); };
+    // The shown page ends the sheet once the hidden page's timer and the
+    // sheet's own have each ticked three times, however slowly the machine
+    // runs them (a deadline within the run's guard ends it regardless).
+    QElapsedTimer clock;
+    clock.start();
+    int nTicksAtEnd = -1;
+    b.onTimer = [&](LogPage& p, unsigned nId)
     {
         if (nId != 24)
             return;
+        if ((a.ticks[3] < 3 || sheet.nTicks < 3) && clock.elapsed() < 8000)
+            return;
         p.KillTimer(24);
+        nTicksAtEnd = p.ticks[24];
         p.GetSheet()->EndDialog(IDOK);
     };
     int nResult = RunSheet(sheet, [](pf::PropertySheet& s) { s.SetActivePage(1); });
     EXPECT_EQ(nResult, IDOK);
-    EXPECT_EQ(b.ticks[24], 1);
+    EXPECT_EQ(b.ticks[24], nTicksAtEnd) << "a killed timer ticks no more";
     EXPECT_GE(a.ticks[3], 3) << "a hidden page's timer ticks";
     EXPECT_GE(sheet.nTicks, 3);
     EXPECT_EQ(std::count(log.begin(), log.end(), "B:apply"), 0) << "the end by the page commits nothing";

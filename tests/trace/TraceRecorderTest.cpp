@@ -14,11 +14,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -113,21 +115,30 @@ class TraceRecorderTest : public ::testing::Test
             m_texts.push_back(m_recorder->m_strStatus);
     }
 
-    void Tick()
+    // One tick; false when it only looked at the line for a chunk on its way
+    // (the dialog's timer then follows after TRACE_LOAD_POLL_MS, as here).
+    bool Tick()
     {
         m_recorder->StepOldFirmware();
         Note();
+        if (m_recorder->NextTickMs() != TRACE_LOAD_POLL_MS)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(TRACE_LOAD_POLL_MS));
+        return false;
     }
 
     // Ticks until the condition holds (checked before every tick); false
-    // when it did not within nMax ticks.
+    // when it did not within nMax ticks. Ticks that only wait for a chunk
+    // are not counted: they are bounded by a generous deadline instead, so
+    // a slow machine gets the time the line needs.
     bool TickUntil(const std::function<bool()>& condition, int nMax = 400)
     {
-        for (int i = 0; i < nMax; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < nMax && std::chrono::steady_clock::now() < deadline;)
         {
             if (condition())
                 return true;
-            Tick();
+            i += Tick() ? 1 : 0;
         }
         return condition();
     }
