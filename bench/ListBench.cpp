@@ -130,15 +130,3 @@ BENCHMARK(BM_ShowFirstScreen)->Apply(Sizes);
 BENCHMARK(BM_JumpToLastRow)->Apply(Sizes);
 BENCHMARK(BM_RepaintScreen)->Apply(Sizes);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,6 +8,8 @@
 #include "protocol/ui/ProtokolView.h"
 #include "store/MainFrameData.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -105,18 +107,11 @@ BENCHMARK(BM_OpenToEightPagePdf)->Apply(Repeat);
 BENCHMARK(BM_RepaintScreen)->Apply(Repeat);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("TZ", "UTC", 1);
-    QApplication app(argc, argv);
-    if (!LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::remove(ProtocolPath().c_str());
-    return 0;
-}
+// Dates are drawn in UTC, whatever the machine's zone: set before main, so
+// before the application reads the zone.
+const bool g_bHooked = (setenv("TZ", "UTC", 1),
+                        QtBenchHooks([] { return LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"); },
+                                     [] { std::remove(ProtocolPath().c_str()); }));
+} // namespace

@@ -165,15 +165,3 @@ void BM_StatisticsWindowOnA31SlaveBus(benchmark::State& state)
 }
 BENCHMARK(BM_StatisticsWindowOnA31SlaveBus)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,10 +1,16 @@
-// The trace window with a 256,000-frame trace: from the file to the first
-// painted screen of the list (read, rebuild and paint, and the part after
-// the read), a jump to the last row, one repaint, and the memory the open
-// trace adds to an empty program.
+// The trace window with a 256,000-frame trace as a user opens it: the store
+// holds the settings' defaults, whose view filter shows every frame, so the
+// list has a row for each. Measured: from the file to the first painted
+// screen of the list (read, rebuild and paint, and the part after the read),
+// a jump to the last row, one repaint, and the resident memory of the
+// process before the store exists and with the trace open. Each reports the
+// list's row count.
+#include "base/ProgramPath.h"
 #include "store/MainFrameData.h"
 #include "trace/TraceHost.h"
 #include "trace/ui/ListTraceView.h"
+
+#include "QtBenchMain.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,11 +23,28 @@
 
 namespace
 {
+// A store as the program has it after a start without a settings file: the
+// settings' defaults (a new store's view filter, all zero, hides every frame).
+std::unique_ptr<CMainFrameData> NewStore()
+{
+    static const std::string s_folder = []
+    {
+        char szTemplate[] = "/tmp/korvane-bench-XXXXXX";
+        const char* p = mkdtemp(szTemplate);
+        return std::string(p ? p : "/tmp");
+    }();
+    SetProgramFolderForTests(s_folder);
+    setenv("XDG_CONFIG_HOME", (s_folder + "/config").c_str(), 1);
+    auto pData = std::make_unique<CMainFrameData>();
+    pData->LoadSettings();
+    return pData;
+}
+
 const std::string& TracePath()
 {
     static const std::string s_path = []
     {
-        auto pData = std::make_unique<CMainFrameData>();
+        auto pData = NewStore();
         for (uint32_t i = 0; i < 256000; ++i)
         {
             const uint8_t nAddress = uint8_t(1 + i % 31);
@@ -65,12 +88,13 @@ struct TraceWindow
         view->OnActivateView(true);
     }
     void Paint() { view->render(&screen); }
+    int Rows() const { return view->List().GetItemCount(); }
 };
 
 void BM_FileToFirstScreen(benchmark::State& state)
 {
     const std::string& path = TracePath();
-    auto pData = std::make_unique<CMainFrameData>();
+    auto pData = NewStore();
     for (auto _ : state)
     {
         pData->LoadTraceFile(path);
@@ -78,6 +102,7 @@ void BM_FileToFirstScreen(benchmark::State& state)
         w.Open(*pData);
         w.Paint();
         state.PauseTiming();
+        state.counters["rows"] = w.Rows();
         w.view.reset();
         state.ResumeTiming();
     }
@@ -85,7 +110,7 @@ void BM_FileToFirstScreen(benchmark::State& state)
 
 void BM_ReadToFirstScreen(benchmark::State& state)
 {
-    auto pData = std::make_unique<CMainFrameData>();
+    auto pData = NewStore();
     pData->LoadTraceFile(TracePath());
     for (auto _ : state)
     {
@@ -93,6 +118,7 @@ void BM_ReadToFirstScreen(benchmark::State& state)
         w.Open(*pData);
         w.Paint();
         state.PauseTiming();
+        state.counters["rows"] = w.Rows();
         w.view.reset();
         state.ResumeTiming();
     }
@@ -100,7 +126,7 @@ void BM_ReadToFirstScreen(benchmark::State& state)
 
 void BM_JumpToLastRow(benchmark::State& state)
 {
-    auto pData = std::make_unique<CMainFrameData>();
+    auto pData = NewStore();
     pData->LoadTraceFile(TracePath());
     TraceWindow w;
     w.Open(*pData);
@@ -116,32 +142,41 @@ void BM_JumpToLastRow(benchmark::State& state)
         w.Paint();
         state.ResumeTiming();
     }
+    state.counters["rows"] = w.Rows();
 }
 
 void BM_RepaintScreen(benchmark::State& state)
 {
-    auto pData = std::make_unique<CMainFrameData>();
+    auto pData = NewStore();
     pData->LoadTraceFile(TracePath());
     TraceWindow w;
     w.Open(*pData);
     w.Paint();
     for (auto _ : state)
         w.Paint();
+    state.counters["rows"] = w.Rows();
 }
 
-// The memory an open 256,000-frame trace window adds to a program whose
-// store already exists (the store's buffers are allocated once at start).
+// The resident memory of the process before its store exists and once the
+// trace window shows the trace: what opening a trace costs a program that
+// has just started (the store's buffers are allocated once at start).
 void BM_MemoryOfAnOpenTrace(benchmark::State& state)
 {
+    TracePath(); // written before, so its own store is gone
     for (auto _ : state)
     {
-        auto pData = std::make_unique<CMainFrameData>();
         const long nBefore = ResidentKiB();
+        auto pData = NewStore();
+        const long nStore = ResidentKiB();
         pData->LoadTraceFile(TracePath());
         TraceWindow w;
         w.Open(*pData);
         w.Paint();
-        state.counters["growth_MiB"] = double(ResidentKiB() - nBefore) / 1024.0;
+        const long nAfter = ResidentKiB();
+        state.counters["before_MiB"] = double(nBefore) / 1024.0;
+        state.counters["store_MiB"] = double(nStore - nBefore) / 1024.0;
+        state.counters["growth_MiB"] = double(nAfter - nBefore) / 1024.0;
+        state.counters["rows"] = w.Rows();
     }
 }
 
@@ -149,22 +184,15 @@ void Repeat(benchmark::internal::Benchmark* b)
 {
     b->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
+// First, while the process holds nothing of the others.
+BENCHMARK(BM_MemoryOfAnOpenTrace)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileToFirstScreen)->Apply(Repeat);
 BENCHMARK(BM_ReadToFirstScreen)->Apply(Repeat);
 BENCHMARK(BM_JumpToLastRow)->Apply(Repeat);
 BENCHMARK(BM_RepaintScreen)->Apply(Repeat);
-BENCHMARK(BM_MemoryOfAnOpenTrace)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::remove(TracePath().c_str());
-    return 0;
-}
+const bool g_bHooked = QtBenchHooks({}, [] { std::remove(TracePath().c_str()); });
+} // namespace
