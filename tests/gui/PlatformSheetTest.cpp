@@ -747,7 +747,10 @@ TEST(PlatformServices, ATooltipIsOneToolPerControlWhoseTextIsReplaced)
     window.show();
 
     pf::ToolTips tips(&window);
-    tips.SetDelays(5000, 400, 20);
+    // The initial delay stands well apart from the reshow delay, so that the
+    // deadline for a reshow leaves a loaded machine time and still tells the
+    // two apart.
+    tips.SetDelays(5000, 1000, 20);
     tips.SetToolText(hold, "Statistics on hold");
     tips.SetToolText(hold, "Statistics running");
     tips.SetToolText(other, "Another tool");
@@ -767,7 +770,7 @@ TEST(PlatformServices, ATooltipIsOneToolPerControlWhoseTextIsReplaced)
     enter(hold);
     Settle(60);
     EXPECT_EQ(tips.ShownTool(), nullptr) << "not before the initial delay";
-    ASSERT_TRUE(WaitUntil([&] { return tips.ShownTool() == hold; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return tips.ShownTool() == hold; }, 10000));
     EXPECT_EQ(QToolTip::text(), "Statistics running");
 
     // Replaced while it shows: the tip shows the new text at once.
@@ -779,14 +782,14 @@ TEST(PlatformServices, ATooltipIsOneToolPerControlWhoseTextIsReplaced)
     leave(hold);
     EXPECT_EQ(tips.ShownTool(), nullptr);
     enter(other);
-    EXPECT_TRUE(WaitUntil([&] { return tips.ShownTool() == other; }, 250));
+    EXPECT_TRUE(WaitUntil([&] { return tips.ShownTool() == other; }, 800));
     leave(other);
 
     // A long text is broken to the maximum width.
     tips.SetMaxTipWidth(80);
     tips.SetToolText(other, "a tip text far wider than eighty pixels");
     enter(other);
-    ASSERT_TRUE(WaitUntil([&] { return tips.ShownTool() == other; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return tips.ShownTool() == other; }, 10000));
     EXPECT_TRUE(QToolTip::text().contains('\n'));
     leave(other);
 

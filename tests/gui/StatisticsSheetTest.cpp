@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -515,13 +516,20 @@ TEST_F(StatisticsSheetWindow, AnEndedAcquisitionClosesFromTheFirstPageAndRestart
     StartBus("2.20");
     analyser.setRefused(sim::op::SET_MODE);
     // The first page is shown: the refused start ends the window with 0.
-    QElapsedTimer t;
-    t.start();
     int nResult = -1;
     EXPECT_SHEET(RunSheet([&] { nResult = f->OpenStatisticsSheet(); },
                           [](CStatisticsSheet*) { return std::vector<SheetScript::Step>{}; }));
     EXPECT_EQ(nResult, 0);
-    EXPECT_LT(t.elapsed(), 5000);
+    // Ended by the refusal itself: nothing was sent after it (a window that
+    // waited for an answer would have asked again).
+    {
+        const std::vector<sim::Request> log = analyser.requests();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().opcode, sim::op::SET_MODE);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const sim::Request& r) { return r.opcode == sim::op::SET_MODE; }),
+                  1);
+    }
 
     // Away from the first page the window stays open; coming back starts
     // the acquisition again, which now succeeds, and the window stays.

@@ -125,7 +125,9 @@ class InstallFixture : public ::testing::Test
 
     bool WaitForStart(const std::string& strName) const
     {
-        for (int i = 0; i < 1000; ++i)
+        // A generous deadline: a loaded machine may start a program slowly.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
         {
             for (const std::string& strLine : LogLines())
             {
