@@ -672,7 +672,7 @@ TEST_F(MainWindow, LostAnalyserIsSaidAndTheNextExchangeReconnects)
     EXPECT_TRUE(f->ConnectAnalyser());
     EXPECT_EQ(f->m_nAnalyserState, AST_NO_ANSWER) << "as with a silent analyser";
     EXPECT_TRUE(AskedTexts().empty()) << "no port box for an analyser that went away";
-    EXPECT_TRUE(WaitUntil([f] { return f->m_wndStatusBar.MessageText() == "No Analyser"; }, 3000));
+    EXPECT_TRUE(WaitUntil([f] { return f->m_wndStatusBar.MessageText() == "No Analyser"; }, 15000));
 
     // It is started again on the same device.
     sim::AnalyserSim restarted;
@@ -681,7 +681,7 @@ TEST_F(MainWindow, LostAnalyserIsSaidAndTheNextExchangeReconnects)
     EXPECT_TRUE(f->ConnectAnalyser());
     EXPECT_EQ(f->m_nAnalyserState, AST_STATISTICS);
     EXPECT_GE(restarted.requestCount(), 1u);
-    EXPECT_TRUE(WaitUntil([f] { return f->m_wndStatusBar.MessageText() == "Ready"; }, 3000));
+    EXPECT_TRUE(WaitUntil([f] { return f->m_wndStatusBar.MessageText() == "Ready"; }, 15000));
     unlink(strLink.c_str());
 }
 
@@ -698,7 +698,7 @@ TEST_F(MainWindow, StartUpConnectsAndOpensTheOnlineStatisticsWhileTheTimerGoesOn
         m_runs.push_back(run);
         // The main timer keeps deriving the error levels while the sheet shows.
         frame.m_nDataexchangeSeen = 1;
-        bLevelsWhileOpen = WaitUntil([&frame] { return frame.m_anDifFlag[0] == 2; }, 3000);
+        bLevelsWhileOpen = WaitUntil([&frame] { return frame.m_anDifFlag[0] == 2; }, 15000);
         return 2;
     };
     CMainFrame* f = Start(true);

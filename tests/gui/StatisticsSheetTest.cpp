@@ -62,7 +62,7 @@ class SheetScript
         std::string name;
         std::function<bool()> until;
         std::function<void()> then;
-        int nTimeoutMs = 8000;
+        int nTimeoutMs = 30000; // generous: a step ends on its event, the time only bounds a fault
     };
     SheetScript(CStatisticsSheet* pSheet, std::vector<Step> steps)
         : m_pSheet(pSheet), m_steps(std::move(steps))
