@@ -706,11 +706,21 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
         unsigned nEntry;
         bool bShown;
         uint32_t nDuration;
-        // The whole microseconds the run can add; none after a long pause,
-        // so that word goes on at once.
+        // The whole microseconds since the last row and those the run can
+        // add; none after a long pause, so that word goes on at once.
         uint32_t nWholeUs = rowTimeUs.Whole();
-        const uint32_t nRoomUs = bPendingLongPause ? 0 : CRowTimeUs::EXACT - nWholeUs;
+        uint32_t nRoomUs = bPendingLongPause ? 0 : CRowTimeUs::EXACT - nWholeUs;
         uint32_t nRunUs = 0;
+        // A shown word whose row needs nothing but its own fields is written
+        // in this loop too, without a branch on whether it is shown: its row
+        // goes into the next free slot whatever the word, and only a shown
+        // word takes the slot. Their times and texts follow after the loop.
+        // Rows that need more (the trigger row, a go-to position, the last
+        // slots) leave the loop, as long pauses and the last word do.
+        const uint64_t nPlainRowsBelow =
+            nGotoPosition >= 0 ? 0 : rows.nTriggerRow == -1 ? nTrigger : UINT64_MAX;
+        const uint32_t nPlainRowEnd = static_cast<uint32_t>(nRowCapacity - 1);
+        uint32_t r = rows.r;
         while (true)
         {
             const uint32_t u = uNext;
@@ -722,10 +732,35 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                                      decoder.Class(nNextClass).pause);
             dFrameTime += Millis(nDuration);
             pdFrameTime[i] = dFrameTime;
-            if (bShown | pClass->bLongPause | (i + 1 == nCount) | (nDuration >= nRoomUs - nRunUs))
+            if ((bShown & ((i >= nPlainRowsBelow) | (r >= nPlainRowEnd))) | pClass->bLongPause |
+                (i + 1 == nCount) | (nDuration >= nRoomUs - nRunUs))
                 break;
             nRunUs += nDuration;
+            STraceRow& row = sink.pRows[r];
+            row.frame = pWords[i];
+            row.pszRequest = g_apszTraceText[CRowDecoder::RequestKind(nEntry)];
+            row.nSlaveType = CRowDecoder::SlaveType(nEntry);
+            row.bNoResponse = pClass->bNoResponse;
+            row.bNoRequest = pClass->bNoRequest;
+            row.nTimeUs = nWholeUs + nRunUs;
+            row.nPosition = i - s;
+            const uint32_t nKeep = uint32_t(bShown) - 1; // all ones when not shown
+            nWholeUs &= nKeep;
+            nRunUs &= nKeep;
+            nRoomUs = (nRoomUs & nKeep) | (CRowTimeUs::EXACT & ~nKeep);
+            r += uint32_t(bShown);
             ++i;
+        }
+        // The rows written in the loop get their times and texts, in order.
+        for (; rows.r < r; ++rows.r)
+        {
+            STraceRow& row = sink.pRows[rows.r];
+            dRowTime += Millis(row.nTimeUs);
+            sink.pdTime[rows.r] = dRowTime;
+            std::string& strText = sink.pstrText[rows.r];
+            const CRowDecoder::SClassEntry& c = decoder.Class(ClassOf(Packed(row.frame)));
+            SetWordRowText(strText, c.pszAnalysis, c.nAnalysisLength, sink.pstrNote[row.nPosition]);
+            row.pszAnalysis = strText.c_str();
         }
         rowTimeUs.Whole() = nWholeUs + nRunUs;
         const ERequestKind eRequest = CRowDecoder::RequestKind(nEntry);
