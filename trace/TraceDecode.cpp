@@ -3,6 +3,7 @@
 #include "store/MainFrameData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -712,9 +713,9 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
         uint32_t nRoomUs = bPendingLongPause ? 0 : CRowTimeUs::EXACT - nWholeUs;
         uint32_t nRunUs = 0;
         // A shown word whose row needs nothing but its own fields is written
-        // in this loop too, without a branch on whether it is shown: its row
-        // goes into the next free slot whatever the word, and only a shown
-        // word takes the slot. Their times and texts follow after the loop.
+        // in this loop too, without a branch on whether it is shown: it goes
+        // into the next free slot whatever the word, and only a shown word
+        // takes the slot. Their rows follow after the loop.
         // Rows that need more (the trigger row, a go-to position, the last
         // slots) leave the loop, as long pauses and the last word do.
         const uint64_t nPlainRowsBelow =
@@ -736,14 +737,9 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
                 (i + 1 == nCount) | (nDuration >= nRoomUs - nRunUs))
                 break;
             nRunUs += nDuration;
-            STraceRow& row = sink.pRows[r];
-            row.frame = pWords[i];
-            row.pszRequest = g_apszTraceText[CRowDecoder::RequestKind(nEntry)];
-            row.nSlaveType = CRowDecoder::SlaveType(nEntry);
-            row.bNoResponse = pClass->bNoResponse;
-            row.bNoRequest = pClass->bNoRequest;
-            row.nTimeUs = nWholeUs + nRunUs;
-            row.nPosition = i - s;
+            // The slot's time holds the word and its row's microseconds
+            // until the rows are written below: one store for every word.
+            sink.pdTime[r] = std::bit_cast<double>(uint64_t{i} << 32 | (nWholeUs + nRunUs));
             const uint32_t nKeep = uint32_t(bShown) - 1; // all ones when not shown
             nWholeUs &= nKeep;
             nRunUs &= nKeep;
@@ -751,16 +747,28 @@ void RebuildTraceRows(CMainFrameData& data, STraceRebuildState& state, int64_t n
             r += uint32_t(bShown);
             ++i;
         }
-        // The rows written in the loop get their times and texts, in order.
+        // The rows of the shown words the loop went past, in order.
         for (; rows.r < r; ++rows.r)
         {
-            STraceRow& row = sink.pRows[rows.r];
-            dRowTime += Millis(row.nTimeUs);
-            sink.pdTime[rows.r] = dRowTime;
+            const uint64_t nSlot = std::bit_cast<uint64_t>(sink.pdTime[rows.r]);
+            const uint32_t nWord = uint32_t(nSlot >> 32);
+            const uint32_t nRowUs = uint32_t(nSlot);
+            const uint32_t uWord = Packed(pWords[nWord]);
+            const CRowDecoder::SClassEntry& c = decoder.Class(ClassOf(uWord));
+            unsigned nWordEntry;
+            CRowDecoder::Shown(c, uWord, nWordEntry);
+            dRowTime += Millis(nRowUs);
             std::string& strText = sink.pstrText[rows.r];
-            const CRowDecoder::SClassEntry& c = decoder.Class(ClassOf(Packed(row.frame)));
-            SetWordRowText(strText, c.pszAnalysis, c.nAnalysisLength, sink.pstrNote[row.nPosition]);
-            row.pszAnalysis = strText.c_str();
+            SetWordRowText(strText, c.pszAnalysis, c.nAnalysisLength, sink.pstrNote[nWord - s]);
+            sink.pRows[rows.r] = STraceRow{pWords[nWord],
+                                           g_apszTraceText[CRowDecoder::RequestKind(nWordEntry)],
+                                           strText.c_str(),
+                                           CRowDecoder::SlaveType(nWordEntry),
+                                           c.bNoResponse,
+                                           c.bNoRequest,
+                                           nRowUs,
+                                           nWord - s};
+            sink.pdTime[rows.r] = dRowTime;
         }
         rowTimeUs.Whole() = nWholeUs + nRunUs;
         const ERequestKind eRequest = CRowDecoder::RequestKind(nEntry);
