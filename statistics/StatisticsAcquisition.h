@@ -94,12 +94,20 @@ class CStatisticsAcquisition
     SStatisticsClock m_Clock;
 
   private:
-    // The status request and the start of the statistics mode, for both
-    // machines: their retry limit, and whether the start waits for the analyser.
+    // The steps both machines share. The status request and the start of the
+    // statistics mode take their retry limit, and whether the start waits for
+    // the analyser.
+    uint32_t StepReset();
     uint32_t StepStatus(unsigned nLimit);
     uint32_t StepStart(unsigned nLimit, bool bWait);
+    uint32_t StepComplete();
+    // A timed run clears once, before its first configuration read.
+    void ClearOnFirstConfig();
+    // One call of a read: a pending result is counted against nLimit, an
+    // answer moves to nNextState, a failure restarts at the status request.
+    // Returns the driver's result.
     uint32_t StepRead(uint8_t nCommand, uint8_t* pBuffer, std::size_t nBufferSize, uint32_t nLen,
-                      uint32_t nNextState);
+                      uint32_t nNextState, unsigned nLimit);
     uint32_t CheckIdentity();
     uint32_t StepBasicCycle();
     // The basic statistics answer into the live statistics (state 6).

@@ -57,6 +57,18 @@ constexpr unsigned SlavePlace(unsigned nEntry)
     return nEntry < 32 ? nEntry : nEntry - 1;
 }
 
+// Little-endian fields of the answers.
+constexpr uint32_t StatU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+constexpr uint64_t StatU64(const uint8_t* p)
+{
+    return static_cast<uint64_t>(StatU32(p)) | static_cast<uint64_t>(StatU32(p + 4)) << 32;
+}
+
 // What the evaluation carries from one cycle into the next besides the
 // store's kept counts: the previous data-exchange list and the marks of the
 // entries left out of the reference. A new acquisition starts with every
