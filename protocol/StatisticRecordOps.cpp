@@ -126,8 +126,6 @@ void CMainFrameData::ClearStatistics()
     // No analyser's counters are held any more.
     m_strStatisticsAnalyser.clear();
     m_nMeasuringTime = 0;
-    m_nRunStartTime = 0;
-    m_nStatOpenTime = 0;
     ZeroArray(m_anLastReq);
     ZeroArray(m_anLastAnswers);
     ZeroArray(m_anLast6x);
