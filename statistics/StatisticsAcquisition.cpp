@@ -106,9 +106,14 @@ uint32_t CStatisticsAcquisition::StepStatisticsExt()
                  STAT_STATE_DATA, READ_LIMIT);
         return STAT_STEP_NONE;
     case STAT_STATE_DATA:
-        if (StepRead(ACMD_READ_DIGITAL_DATA, m_data.m_abSlaveDataReply, sizeof m_data.m_abSlaveDataReply, 10,
-                     STAT_STATE_DATA, READ_LIMIT) != DEV_DONE)
+        if (ReadDigitalData() == DEV_PENDING)
+        {
+            CountPending(READ_LIMIT, STAT_STATE_STATUS);
             return STAT_STEP_NONE;
+        }
+        // Every final result counts as an answer: the data bits are only
+        // shown, and the cycle goes on with the identity check.
+        CountError(false, START_LIMIT);
         return CheckIdentity();
     case STAT_STATE_CONSECUTIVE:
         if (StepRead(ACMD_READ_CONSECUTIVE_ERRORS, m_abConsecReply, sizeof m_abConsecReply, 756,
@@ -245,10 +250,21 @@ uint32_t CStatisticsAcquisition::StepRead(uint8_t nCommand, uint8_t* pBuffer, st
     }
     else
     {
-        // No answer is taken from a failed exchange, the digital data's
-        // neither: the cycle starts over at the status request.
+        // No answer is taken from a failed exchange: the cycle starts over
+        // at the status request.
         Abandon(STAT_STATE_STATUS);
     }
+    return r;
+}
+
+uint8_t CStatisticsAcquisition::ReadDigitalData()
+{
+    static_assert(sizeof m_abDataReceive == sizeof m_data.m_abSlaveDataReply);
+    const uint8_t r = DevExecute(ACMD_READ_DIGITAL_DATA, m_abDataReceive, 10, BaudRate(), ComPort());
+    if (r == DEV_DONE)
+        std::memcpy(m_data.m_abSlaveDataReply, m_abDataReceive, sizeof m_abDataReceive);
+    else if (r != DEV_PENDING)
+        DevResetAndPurge(); // the next read starts on a clean line
     return r;
 }
 

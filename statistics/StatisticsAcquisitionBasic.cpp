@@ -9,8 +9,6 @@
 #include "statistics/StatisticsAcquisition.h"
 #include "store/MainFrameData.h"
 
-#include <cstring>
-
 namespace
 {
 // Pending results tolerated in a row in every state that counts.
@@ -68,17 +66,11 @@ uint32_t CStatisticsAcquisition::StepBasicCycle()
         if (r != DEV_DONE)
             return STAT_STEP_NONE; // given up: the cycle starts over at the status request
 
-        // The digital data, read until the driver gives a final result. The
-        // cycle goes on whatever it is, but only a complete answer replaces
-        // the data bits the pages show.
-        uint8_t abData[sizeof m_data.m_abSlaveDataReply] = {};
-        while ((r = DevExecute(ACMD_READ_DIGITAL_DATA, abData, 10, BaudRate(), ComPort())) == DEV_PENDING)
+        // The digital data, read until the driver gives a final result; the
+        // cycle goes on whatever it is.
+        while (ReadDigitalData() == DEV_PENDING)
         {
         }
-        if (r == DEV_DONE)
-            std::memcpy(m_data.m_abSlaveDataReply, abData, sizeof abData);
-        else
-            DevResetAndPurge(); // the statistics read starts on a clean line
         m_nStatState = STAT_STATE_BASIC_STATISTICS;
     }
 
