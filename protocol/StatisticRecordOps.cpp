@@ -35,7 +35,11 @@ std::string FormatSpan(int32_t nSeconds)
 
 void CMainFrameData::StoreStatisticsRecord()
 {
-    SStatisticRecord& r = m_StatisticRecord;
+    TakeStatisticsRecord(m_StatisticRecord);
+}
+
+void CMainFrameData::TakeStatisticsRecord(SStatisticRecord& r) const
+{
     ZeroRecord(r);
     for (std::size_t i = 0; i < SLAVE_ENTRIES; ++i)
     {
