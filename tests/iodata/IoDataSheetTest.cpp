@@ -12,6 +12,7 @@
 #include "app/StatusBarModel.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
 #include "iodata/ui/DataInOutSheet.h"
 #include "link/ComPort.h"
@@ -32,24 +33,12 @@ namespace
 {
 constexpr int CYCLE_WAIT_MS = 15000;
 
-class IoDataSheet : public ::testing::Test
+class IoDataSheet : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        ResetMainTimerForTests();
-        ResetStatusBarForTests();
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
+        PrepareProgram({analyser.path()});
         analyser.withModel(
             [](sim::Model& m)
             {
@@ -77,38 +66,6 @@ class IoDataSheet : public ::testing::Test
                 b.AddSafety(23, 0x0F);
                 b.AddSingle(24).id = 0xA;
             });
-    }
-
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->m_bTraceUnsaved = 0;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
-        unsetenv("KORVANE_COM1");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-    }
-
-    CMainFrame* Start(bool bAutoConnect = false)
-    {
-        m_app = std::make_unique<CKorvaneApp>();
-        EXPECT_TRUE(m_app->InitInstance());
-        CMainFrame* f = m_app->GetMainFrame();
-        if (f && !bAutoConnect)
-            f->KillTimer(IDT_MAINFRAME);
-        return f;
     }
 
     template <class F> void Bus(F&& f)
@@ -143,9 +100,7 @@ class IoDataSheet : public ::testing::Test
         EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + pszName));
     }
 
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
 };
 
 std::string ButtonText(pf::PropertySheet* s, unsigned nId)
