@@ -1,3 +1,4 @@
+#include "common/Screenshot.h"
 #include "app/AboutDlg.h"
 #include "app/CommandWindows.h"
 #include "app/Connect.h"
@@ -537,10 +538,7 @@ TEST_F(MainWindow, StatusBarShowsThePortAndTheSpinnerMovesOnAnswers)
     EXPECT_TRUE(bSpin);
 
     // A picture for the reviewer.
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    QImage shot = f->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(KORVANE_TEST_OUTPUT "/main_window.png"));
+    SaveScreenshot(f, "main_window.png");
 }
 
 TEST_F(MainWindow, MessagesGoToTheStatusBarsTextControlLeavingRoomForThePanes)
@@ -591,8 +589,7 @@ TEST_F(MainWindow, HoveredCommandsShowTheirPromptAndTheIdleTextOtherwise)
     QApplication::sendEvent(pButton, &enter);
     EXPECT_EQ(bar.TextControl()->text().toStdString(), " Measures the statistics of the running network");
     EXPECT_TRUE(bar.currentMessage().isEmpty()) << "the bar itself draws nothing over the panes";
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(f->grab().toImage().save(KORVANE_TEST_OUTPUT "/main_window_fly_by_help.png"));
+    SaveScreenshot(f, "main_window_fly_by_help.png");
 }
 
 // The analyser's line hangs up while the program runs: the status bar says

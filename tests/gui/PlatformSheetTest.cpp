@@ -1,6 +1,7 @@
 // Property sheets, wizards, the check-box tab bar and the small services of
 // the platform layer, driven on real windows as a user and the pages' code
 // would drive them.
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/CheckTabBar.h"
 #include "platform/Clipboard.h"
@@ -177,14 +178,6 @@ void Settle(int nMs = 30)
 QPushButton* Button(pf::PropertySheet& sheet, unsigned nId)
 {
     return sheet.Item<QPushButton>(nId);
-}
-
-void SaveShot(QWidget& w, const char* name)
-{
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    QImage shot = w.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + name));
 }
 
 class PlatformSheet : public ::testing::Test
@@ -527,7 +520,7 @@ TEST_F(PlatformSheet, OnePageWizardWithACaptionedFinishButton)
                                EXPECT_TRUE(Button(s, pf::ID_WIZFINISH)->isEnabled());
                                EXPECT_EQ(s.GetDlgItemText(pf::ID_WIZFINISH), "Start");
                                Settle();
-                               SaveShot(s, "platform_wizard.png");
+                               SaveScreenshot(s, "platform_wizard.png");
                                Button(s, pf::ID_WIZFINISH)->click();
                            });
     EXPECT_EQ(nResult, static_cast<int>(pf::ID_WIZFINISH));
@@ -623,7 +616,7 @@ TEST_F(PlatformSheet, ABoxOnABlockedTabBarTogglesAndKeepsTheTab)
                          const QPoint p = bar->ItemRect(i).topLeft() + QPoint(2, 2);
                          EXPECT_EQ(img.pixelColor(p), bar->GetTabLook(bar->TabState(i)).back) << "tab " << i;
                      }
-                     SaveShot(s, "platform_check_tabs.png");
+                     SaveScreenshot(s, "platform_check_tabs.png");
 
                      // Unblocked, a tab switches; its box still only toggles.
                      bar->SetSwitchingBlocked(false);
@@ -653,7 +646,7 @@ TEST_F(PlatformSheet, ScreenshotOfASampleSheet)
                  EXPECT_EQ(s.GetActivePage(), &c);
                  s.SetDlgItemText(IDCANCEL, "C&ancel");
                  Settle();
-                 SaveShot(s, "platform_sheet.png");
+                 SaveScreenshot(s, "platform_sheet.png");
                  s.EndDialog(IDOK);
              });
 }

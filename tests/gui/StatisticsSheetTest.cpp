@@ -5,6 +5,7 @@
 // by itself, the end of the acquisition, and the offline window of a loaded
 // statistics file, which never talks to the analyser. Screenshots of every
 // page go to the build output.
+#include "common/Screenshot.h"
 #include "statistics/ui/StatisticsSheet.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -116,9 +117,8 @@ class SheetScript
 
 void Shot(QWidget* w, const char* pszName)
 {
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
     QApplication::processEvents();
-    EXPECT_TRUE(w->grab().toImage().save(QString(KORVANE_TEST_OUTPUT "/") + pszName + ".png")) << pszName;
+    SaveScreenshot(w, QString(pszName) + ".png");
 }
 
 std::string CellText(const CStatCell* p)

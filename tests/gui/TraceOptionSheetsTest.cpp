@@ -6,6 +6,7 @@
 // edits that outlive a Cancel, and the detected-slave offer. The sheets'
 // own 100 ms timer is stopped in each run and ticked by hand, so every step
 // sees exactly the passes it asks for.
+#include "common/Screenshot.h"
 #include "app/ErrorMsgDlg.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
@@ -85,7 +86,6 @@ class TraceOptionSheets : public ::testing::Test
     {
         ASSERT_TRUE(pf::LoadLanguageLibrary(KORVANE_BIN_DIR "/ressourcen.so"));
         d = std::make_unique<CMainFrameData>();
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
     }
     void TearDown() override { pf::FreeLanguageLibrary(); }
 
@@ -130,9 +130,7 @@ class TraceOptionSheets : public ::testing::Test
     static void Shoot(QWidget& w, const char* pszName)
     {
         QApplication::processEvents();
-        const QImage shot = w.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QStringLiteral(KORVANE_TEST_OUTPUT "/%1.png").arg(pszName)));
+        SaveScreenshot(w, QString(pszName) + ".png");
     }
     static void ChooseTemplate(pf::PropertyPage& page, int nEntry)
     {

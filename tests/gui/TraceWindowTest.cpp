@@ -2,6 +2,7 @@
 // again from the command line, the recent list or a drop, shown in the owner-
 // data list scrolled to its trigger, the unsaved-trace question on every way
 // in and on closing, and a picture of a 256,000-frame trace.
+#include "common/Screenshot.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
@@ -188,7 +189,6 @@ TEST_F(TraceWindow, A256000FrameTraceOpensScrolledToItsTrigger)
     const int64_t nTrigger = v->State().m_rebuild.m_nTriggerRow;
     EXPECT_LE(nTop, nTrigger);
     EXPECT_GE(nTop + v->List().GetCountPerPage(), nTrigger);
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(Frame()->grab().toImage().save(KORVANE_TEST_OUTPUT "/trace_window.png"));
+    SaveScreenshot(Frame(), "trace_window.png");
 }
 } // namespace

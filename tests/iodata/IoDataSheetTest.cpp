@@ -3,6 +3,7 @@
 // Measure > I/O Data, the three pages as they fill cycle after cycle, a
 // picture of each page, and the connect at start-up that finds the analyser
 // in its I/O-data mode.
+#include "common/Screenshot.h"
 #include "app/CommandWindows.h"
 #include "app/Connect.h"
 #include "app/DeviceSearchDlg.h"
@@ -92,14 +93,6 @@ class IoDataSheet : public ProgramTest
         return WaitUntil([&] { return Count(sim::op::GET_STATUS) > nStatus; }, CYCLE_WAIT_MS);
     }
 
-    static void Shot(QWidget* w, const char* pszName)
-    {
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
-        const QImage shot = w->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + pszName));
-    }
-
     sim::AnalyserSim analyser;
 };
 
@@ -150,7 +143,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             Bus([](sim::BusModel& b) { b.slaves[1].inputs = 0xA; });
                             ASSERT_TRUE(WaitForCycles(1));
                             EXPECT_EQ(dig.InputBits(1), "1 0 1 0");
-                            Shot(w, "iodata_digital.png");
+                            SaveScreenshot(w, "iodata_digital.png");
 
                             // Analog.
                             ASSERT_TRUE(sheet->SetActivePage(1));
@@ -175,7 +168,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             EXPECT_EQ(ana.m_aInputDisplay[12].m_aChannel[1].m_bar.m_bActive, 0);
                             EXPECT_EQ(ana.m_aInputDisplay[1].m_aChannel[0].m_bar.m_bActive, 0)
                                 << "a digital slave is blank here";
-                            Shot(w, "iodata_analog.png");
+                            SaveScreenshot(w, "iodata_analog.png");
                             // A slave that leaves the bus is blank at the next cycle.
                             Bus([](sim::BusModel& b) { b.slaves[12].present = false; });
                             ASSERT_TRUE(WaitForCycles(1));
@@ -194,7 +187,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             EXPECT_EQ(saf.StateText(25), "   ");
                             EXPECT_EQ(saf.AddressLabel(0), "");
                             EXPECT_EQ(saf.AddressLabel(21), "21:");
-                            Shot(w, "iodata_safety.png");
+                            SaveScreenshot(w, "iodata_safety.png");
 
                             // Back on the digital page, its texts follow again.
                             Bus([](sim::BusModel& b) { b.slaves[4].inputs = 0x0; });

@@ -2,6 +2,7 @@
 // description changed, with no paint in between, writes the text wrapped
 // as the screen page would wrap it: at the protocol window's width when
 // the window is open, at the least screen page's width when it is not.
+#include "common/Screenshot.h"
 #include "FullProtocol.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -146,7 +147,6 @@ TEST_F(DescriptionsWindow, ASaveWithoutAPaintCarriesTheWrapThatAPaintWouldStore)
     const SScreenPageLayout l = ScreenPageLayout(std::max(rc.Width(), 1000), std::max(rc.Height(), 1500));
     pView->ScrollToPosition(QPoint(0, l.y1441 - 10));
     QApplication::processEvents();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    pView->grab().save(KORVANE_TEST_OUTPUT "/protocol_screen_descriptions.png");
+    SaveScreenshot(pView, "protocol_screen_descriptions.png");
     EXPECT_NE(p.m_astrSlaveDescription[50].find("\r\n"), std::string::npos) << "the paint wrapped it";
 }

@@ -4,6 +4,7 @@
 // closing it leaves the other windows alone. Fields edited in the window
 // reach the saved files, also when an edit is still open as the file is
 // saved or the window closes.
+#include "common/Screenshot.h"
 #include "FullProtocol.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -150,8 +151,7 @@ TEST_F(ProtocolWindow, TestprotocolEditOpensTheProtocolWithItsPrintCommands)
     EXPECT_EQ(m_pFrame->ChildFrames().size(), 1u);
 
     QApplication::processEvents();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    m_pFrame->grab().save(KORVANE_TEST_OUTPUT "/protocol_window.png");
+    SaveScreenshot(m_pFrame, "protocol_window.png");
     EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
         << "the window was painted";
 }

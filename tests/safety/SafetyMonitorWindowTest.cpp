@@ -1,6 +1,7 @@
 // The safety monitor window in the running program, offscreen, on a
 // recorded trace: it opens beside the trace window with its findings, sorts,
 // copies, exports and leads the trace window to a frame position.
+#include "common/Screenshot.h"
 #include "SafetyTestTrace.h"
 
 #include "app/CommandWindows.h"
@@ -171,11 +172,8 @@ class SafetyMonitorWindow : public ProgramTest
 
     void Screenshot(const char* pszName)
     {
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
         QApplication::processEvents();
-        QImage shot = f->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + pszName));
+        SaveScreenshot(f, pszName);
     }
 };
 
