@@ -25,4 +25,9 @@ bool TimedPage::OnKillActive()
     }
     return true;
 }
+
+void TimedPage::OnTimer(unsigned)
+{
+    update();
+}
 } // namespace pf

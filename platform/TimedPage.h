@@ -12,6 +12,8 @@ class TimedPage : public PropertyPage
 
     void OnSetActive() override;
     bool OnKillActive() override;
+    // A tick repaints the page; pages with more to do on a tick override it.
+    void OnTimer(unsigned nId) override;
 
   protected:
     TimedPage(unsigned nTemplateId, unsigned nTimerId, unsigned nTickMs);

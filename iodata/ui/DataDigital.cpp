@@ -80,11 +80,6 @@ bool CDataDigital::OnInitDialog()
     return true;
 }
 
-void CDataDigital::OnTimer(unsigned)
-{
-    update();
-}
-
 void CDataDigital::Refresh()
 {
     if (!TimerRunning() || !m_pSheet || !IsCreated())

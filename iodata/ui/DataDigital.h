@@ -26,7 +26,6 @@ class CDataDigital : public pf::TimedPage
     void Refresh();
 
     bool OnInitDialog() override;
-    void OnTimer(unsigned nId) override;
 
     // What the page shows, for tests.
     std::string OutputBits(unsigned nEntry) const;

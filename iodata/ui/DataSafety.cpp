@@ -56,11 +56,6 @@ bool CDataSafety::OnInitDialog()
     return true;
 }
 
-void CDataSafety::OnTimer(unsigned)
-{
-    update();
-}
-
 void CDataSafety::Refresh()
 {
     if (!TimerRunning() || !m_pSheet || !IsCreated())

@@ -27,7 +27,6 @@ class CDataSafety : public pf::TimedPage
     void Refresh();
 
     bool OnInitDialog() override;
-    void OnTimer(unsigned nId) override;
 
     // What the page shows, for tests.
     std::string StateText(unsigned nAddress) const;

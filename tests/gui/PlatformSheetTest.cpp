@@ -8,6 +8,7 @@
 #include "platform/PropertySheet.h"
 #include "platform/Resources.h"
 #include "platform/SysColors.h"
+#include "platform/TimedPage.h"
 #include "platform/ToolTips.h"
 #include "platform/WaitCursor.h"
 
@@ -304,6 +305,56 @@ TEST_F(PlatformSheet, OkKillsTheActivePageThenAppliesTheCreatedPagesInOrderUpToT
             EXPECT_EQ(cancels, (Log{"A:cancel", "B:cancel", "C:cancel"}));
         }
     }
+}
+
+namespace
+{
+// A timed page that counts its ticks.
+class TickPage : public pf::TimedPage
+{
+  public:
+    explicit TickPage(const char* pszTitle) : pf::TimedPage(0, 7, 20) { SetTitle(pszTitle); }
+    void OnTimer(unsigned nId) override
+    {
+        ++nTicks;
+        pf::TimedPage::OnTimer(nId);
+    }
+    int nTicks = 0;
+};
+} // namespace
+
+// Which page ticks is told by the ticks themselves: while the shown page
+// gets several, the hidden one gets none.
+TEST_F(PlatformSheet, ATimedPagesTimerRunsOnlyWhileThePageIsShown)
+{
+    pf::PropertySheet sheet("Timed Pages");
+    TickPage a("A"), b("B");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    RunSheet(sheet,
+             [&](pf::PropertySheet& s)
+             {
+                 EXPECT_TRUE(a.TimerRunning());
+                 EXPECT_FALSE(b.TimerRunning());
+                 EXPECT_TRUE(WaitUntil([&] { return a.nTicks >= 3; }, 5000));
+                 EXPECT_EQ(b.nTicks, 0) << "a page never shown never ticks";
+
+                 EXPECT_TRUE(s.SetActivePage(&b));
+                 EXPECT_FALSE(a.TimerRunning());
+                 EXPECT_TRUE(b.TimerRunning());
+                 a.nTicks = 0;
+                 EXPECT_TRUE(WaitUntil([&] { return b.nTicks >= 3; }, 5000));
+                 EXPECT_EQ(a.nTicks, 0) << "stopped when another page is chosen";
+
+                 EXPECT_TRUE(s.SetActivePage(&a));
+                 EXPECT_TRUE(a.TimerRunning());
+                 EXPECT_FALSE(b.TimerRunning());
+                 b.nTicks = 0;
+                 EXPECT_TRUE(WaitUntil([&] { return a.nTicks >= 3; }, 5000));
+                 EXPECT_EQ(b.nTicks, 0);
+                 Button(s, IDOK)->click();
+             });
+    EXPECT_FALSE(a.TimerRunning()) << "OK leaves the shown page too";
 }
 
 TEST_F(PlatformSheet, APageThatRefusesToBeLeftKeepsItsTabWhateverAsksForTheChange)
