@@ -1,9 +1,9 @@
 #include "install/InstallFlow.h"
 
-#include "platform/LibraryCheck.h"
-#include "platform/MachineKeys.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "platform/LibraryCheck.h"
+#include "platform/MachineKeys.h"
 #include "platform/OsVersion.h"
 #include "platform/ShellOpen.h"
 #include "platform/StateFolder.h"

@@ -812,7 +812,7 @@ int XML_PARSER::Get_Attribute_Count()
 }
 
 const std::string& XML_PARSER::_attribute_at(const std::vector<std::string>& astr, int nIndex,
-                                              const char* pszError)
+                                             const char* pszError)
 {
     if (nIndex < 0 || nIndex >= Get_Attribute_Count())
     {

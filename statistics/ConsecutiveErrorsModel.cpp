@@ -51,8 +51,8 @@ SConsecutiveLayout ConsecutiveLayout(int nWidth, int nHeight, bool bWideClear)
 {
     // As on the overview pages, the 384ths are taken of the largest height
     // at which the lowest control still ends inside the page.
-    const int h = FittedGridHeight(nWidth, nHeight, [bWideClear](const SSlaveGridMetrics& mh)
-                                   { return PageBottom(mh, bWideClear); });
+    const int h = FittedGridHeight(
+        nWidth, nHeight, [bWideClear](const SSlaveGridMetrics& mh) { return PageBottom(mh, bWideClear); });
 
     SConsecutiveLayout l;
     const SSlaveGridMetrics& m = l.m = SlaveGridMetrics(nWidth, h);

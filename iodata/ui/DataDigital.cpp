@@ -32,7 +32,10 @@ std::string Shown(const QLabel* p)
 }
 } // namespace
 
-CDataDigital::CDataDigital(const CIoDataStore& store) : pf::TimedPage(IDD_DATA_DIGITAL, IDT_DATA_PAGE, DATA_PAGE_TICK_MS), m_store(store) {}
+CDataDigital::CDataDigital(const CIoDataStore& store)
+    : pf::TimedPage(IDD_DATA_DIGITAL, IDT_DATA_PAGE, DATA_PAGE_TICK_MS), m_store(store)
+{
+}
 
 bool CDataDigital::OnInitDialog()
 {

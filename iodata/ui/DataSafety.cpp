@@ -25,7 +25,10 @@ std::string Shown(const QLabel* p)
 }
 } // namespace
 
-CDataSafety::CDataSafety(const CConnectionStore& store) : pf::TimedPage(IDD_DATA_SAFETY, IDT_DATA_PAGE, DATA_PAGE_TICK_MS), m_store(store) {}
+CDataSafety::CDataSafety(const CConnectionStore& store)
+    : pf::TimedPage(IDD_DATA_SAFETY, IDT_DATA_PAGE, DATA_PAGE_TICK_MS), m_store(store)
+{
+}
 
 bool CDataSafety::OnInitDialog()
 {

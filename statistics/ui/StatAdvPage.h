@@ -7,8 +7,8 @@
 // them. Every refresh also renews the per-slave texts the statistics record
 // keeps; the fields follow only while the page is shown. The window-free
 // half is statistics/AdvConfPageModels.h.
-#include "statistics/AdvConfLayout.h"
 #include "platform/TimedPage.h"
+#include "statistics/AdvConfLayout.h"
 
 class CStatisticsSheet;
 class CStatCell;

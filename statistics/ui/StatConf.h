@@ -6,8 +6,8 @@
 // renews the per-slave configuration texts the statistics record keeps;
 // the fields follow only while the page is shown, and stand still on hold.
 // The window-free half is statistics/AdvConfPageModels.h.
-#include "statistics/AdvConfLayout.h"
 #include "platform/TimedPage.h"
+#include "statistics/AdvConfLayout.h"
 
 class CStatisticsSheet;
 class CStatCell;

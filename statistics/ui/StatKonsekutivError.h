@@ -7,8 +7,8 @@
 // refreshes itself on its own timer while it is the active tab; the window's
 // refresh after new data leaves it alone. The window-free half is
 // statistics/ConsecutiveErrorsModel.h.
-#include "platform/ToolTips.h"
 #include "platform/TimedPage.h"
+#include "platform/ToolTips.h"
 
 class CStatisticsSheet;
 class CSlaveButton;

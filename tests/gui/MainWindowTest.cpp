@@ -1,4 +1,3 @@
-#include "common/Screenshot.h"
 #include "app/AboutDlg.h"
 #include "app/CommandWindows.h"
 #include "app/Connect.h"
@@ -11,6 +10,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"

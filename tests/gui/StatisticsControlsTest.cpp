@@ -1,9 +1,9 @@
 // The slave button drawn and shown, and the test assistant's wizard as the
 // user fills it in: the time preset from the last run, entries out of range
 // undone while typing, Start returning the time, Cancel keeping the last one.
-#include "common/Screenshot.h"
 #include "app/CommandWindows.h"
 #include "base/MessageBox.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/PropertySheet.h"
 #include "platform/RecordingDC.h"

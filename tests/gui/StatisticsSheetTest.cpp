@@ -5,7 +5,6 @@
 // by itself, the end of the acquisition, and the offline window of a loaded
 // statistics file, which never talks to the analyser. Screenshots of every
 // page go to the build output.
-#include "common/Screenshot.h"
 #include "statistics/ui/StatisticsSheet.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -14,6 +13,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"

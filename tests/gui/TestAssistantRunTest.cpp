@@ -3,11 +3,11 @@
 // the timed statistics run, and the test-protocol window it ends in. The
 // sheet's calendar clock is the test's own, so the minute passes at once;
 // the analyser and its answers run in real time.
-#include "common/Screenshot.h"
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"

@@ -6,13 +6,13 @@
 // edits that outlive a Cancel, and the detected-slave offer. The sheets'
 // own 100 ms timer is stopped in each run and ticked by hand, so every step
 // sees exactly the passes it asks for.
-#include "common/Screenshot.h"
 #include "app/ErrorMsgDlg.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevCommands.h"

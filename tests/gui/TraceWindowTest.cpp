@@ -2,13 +2,13 @@
 // again from the command line, the recent list or a drop, shown in the owner-
 // data list scrolled to its trigger, the unsaved-trace question on every way
 // in and on closing, and a picture of a 256,000-frame trace.
-#include "common/Screenshot.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"
 #include "trace/TraceListModel.h"

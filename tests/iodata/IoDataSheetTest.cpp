@@ -3,7 +3,6 @@
 // Measure > I/O Data, the three pages as they fill cycle after cycle, a
 // picture of each page, and the connect at start-up that finds the analyser
 // in its I/O-data mode.
-#include "common/Screenshot.h"
 #include "app/CommandWindows.h"
 #include "app/Connect.h"
 #include "app/DeviceSearchDlg.h"
@@ -14,6 +13,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "iodata/ui/DataInOutSheet.h"
 #include "link/ComPort.h"

@@ -2,7 +2,6 @@
 // description changed, with no paint in between, writes the text wrapped
 // as the screen page would wrap it: at the protocol window's width when
 // the window is open, at the least screen page's width when it is not.
-#include "common/Screenshot.h"
 #include "FullProtocol.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -11,6 +10,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "platform/Profile.h"
 #include "platform/RecordingDC.h"
 #include "protocol/ProtocolHost.h"

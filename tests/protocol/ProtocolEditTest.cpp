@@ -3,10 +3,10 @@
 // a click beside the page, the signature, the unsaved flag, the description
 // editor's hard lines, the editor following the scrolled page, Tab and
 // Return, and the settling of an open edit before the protocol is saved.
-#include "common/Screenshot.h"
 #include "FullProtocol.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
+#include "common/Screenshot.h"
 #include "protocol/ProtocolFields.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/ui/ProtokolView.h"

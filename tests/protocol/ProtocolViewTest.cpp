@@ -2,11 +2,11 @@
 // at a 600 dpi printer's resolution, and the protocol view offscreen: its
 // screen page, the close question, printing into an eight-page PDF, the
 // print preview, and a protocol in Japanese.
-#include "common/Screenshot.h"
 #include "FullProtocol.h"
 #include "PageImages.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/PrintJob.h"
 #include "platform/Printing.h"

@@ -4,7 +4,6 @@
 // closing it leaves the other windows alone. Fields edited in the window
 // reach the saved files, also when an edit is still open as the file is
 // saved or the window closes.
-#include "common/Screenshot.h"
 #include "FullProtocol.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
@@ -13,6 +12,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"

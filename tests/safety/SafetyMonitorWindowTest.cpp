@@ -1,8 +1,8 @@
 // The safety monitor window in the running program, offscreen, on a
 // recorded trace: it opens beside the trace window with its findings, sorts,
 // copies, exports and leads the trace window to a frame position.
-#include "common/Screenshot.h"
 #include "SafetyTestTrace.h"
+#include "common/Screenshot.h"
 
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"

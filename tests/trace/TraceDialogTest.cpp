@@ -2,7 +2,6 @@
 // main window, Measure > Trace and Options > Trigger Point, the real dialogs
 // on the offscreen platform and the simulated analyser on the line. The
 // dialogs' pictures go to the build output for review.
-#include "common/Screenshot.h"
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
@@ -10,6 +9,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
