@@ -134,8 +134,7 @@ TEST_F(TraceWindow, OpeningATraceAgainKeepsOneWindowAndAFailedLoadKeepsTheShownT
     pf::MessageBoxScript::Begin();
     m_app->OpenDocumentFile(PathOf("missing.trc"));
     ASSERT_EQ(AskedTexts().size(), 1u);
-    EXPECT_NE(AskedTexts()[0].find("missing.trc\nCan't open file.\nNo such file or directory"), std::string::npos)
-        << AskedTexts()[0];
+    EXPECT_EQ(AskedTexts()[0], "Can't open file.\n\n" + PathOf("missing.trc") + "\nno such file or directory");
 }
 
 TEST_F(TraceWindow, AnUnsavedRecordingIsNeverReplacedOrClosedWithoutAsking)

@@ -182,7 +182,11 @@ TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
     const std::string strBad = PathOf("bad.stx");
     WriteFile(strBad, "<?xml version=\"1.0\"?><Project Name=\"Other\"/>");
 
-    for (const std::string& strPath : {strBad, PathOf("missing.stx")})
+    const std::pair<std::string, const char*> files[] = {
+        {strBad, "it is not a statistics or test-protocol file of this program"},
+        {PathOf("missing.stx"), "no such file or directory"},
+    };
+    for (const auto& [strPath, pszReason] : files)
     {
         SCOPED_TRACE(strPath);
         pf::MessageBoxScript::Begin();
@@ -194,14 +198,14 @@ TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
         EXPECT_STREQ(m.m_StatisticRecord.Facility, "Record");
         EXPECT_STREQ(m.m_StatisticRecordBackup.Facility, "");
         EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
-        EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+        EXPECT_EQ(Messages(), FileMessage(strPath, pszReason));
         EXPECT_EQ(m_nProtocolWindows + m_nOfflineWindows, 0);
     }
     // A test-protocol file that cannot be read changes nothing either.
     pf::MessageBoxScript::Begin();
     m.LoadProtocolFile(strBad);
     EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
-    EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+    EXPECT_EQ(Messages(), FileMessage(strBad, files[0].second));
 }
 
 // A device that never ends and a file far beyond any protocol's size are
@@ -219,13 +223,17 @@ TEST_F(ProtocolTest, EndlessOrHugeFilesAreRefusedWithAMessage)
         {"test protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadProtocolFile(s)); }},
         {"text protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadTextProtocolFile(s)); }},
     };
+    const std::pair<std::string, const char*> files[] = {
+        {"/dev/zero", "not a regular file"},
+        {strHuge, "file too large"},
+    };
     for (const auto& [pszWhat, load] : loaders)
-        for (const std::string& strPath : {std::string("/dev/zero"), strHuge})
+        for (const auto& [strPath, pszReason] : files)
         {
             SCOPED_TRACE(std::string(pszWhat) + " " + strPath);
             pf::MessageBoxScript::Begin();
             load(strPath);
-            EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+            EXPECT_EQ(Messages(), FileMessage(strPath, pszReason));
             EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
             EXPECT_EQ(m.m_bOfflineStatistics, 0u);
         }
@@ -296,6 +304,7 @@ TEST_F(ProtocolTest, SavingAStatisticsFileAfterAProtocolFile)
 
 TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
 {
+    UseLanguage(true);
     const std::string strPath = PathOf("descriptions.ptx");
     Protocol().m_astrSlaveDescription[0] = "Master";
     Protocol().m_astrSlaveDescription[40] = std::string(120, 'x');
@@ -324,6 +333,7 @@ TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
 
 TEST_F(ProtocolTest, AWrappedSlaveNameThatWouldNotFitTheFileIsSavedUnbroken)
 {
+    UseLanguage(true);
     const std::string strPath = PathOf("wrapped.ptx");
     std::string strKanji; // 49 kanji: 98 of the field's 99 bytes in the file
     for (int i = 0; i < 7; ++i)
@@ -351,7 +361,8 @@ TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)
     EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
     EXPECT_FALSE(m_pData->SaveStatisticsFile(strPath));
     EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{CANT_OPEN_FILE, CANT_OPEN_FILE}));
+    const std::string strMessage = FileMessage(strPath, "no such file or directory")[0];
+    EXPECT_EQ(Messages(), (std::vector<std::string>{strMessage, strMessage}));
 
     // The menu command: a failed save leaves the flag, a good one sets it.
     std::string strChosen = strPath;
