@@ -1,6 +1,7 @@
 #include "trace/TraceFile.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedRead.h"
+#include "base/FileMessage.h"
 
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
@@ -18,13 +19,6 @@
 
 namespace
 {
-constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
-
-std::string Text(unsigned nId, const char* pszEnglish)
-{
-    std::string s = LoadResString(nId);
-    return s.empty() ? std::string(pszEnglish) : s;
-}
 
 // Shows the wait cursor for as long as it lives.
 class CWaitCursor
@@ -66,7 +60,7 @@ bool NextLine(CTextLineReader& reader, std::string_view& line, size_t& nLineNo)
 
 std::string LineError(size_t nLineNo, const char* pszWhat)
 {
-    return "Line " + std::to_string(nLineNo) + ": " + pszWhat;
+    return DamagedAtLineReason(nLineNo) + ": " + pszWhat;
 }
 
 // The header: 5, 6 or (version 3 only) 9 hexadecimal fields, the format
@@ -390,8 +384,9 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
                 continue;
             if (const char* pszWhy = ReadFrameLine(line, w))
             {
-                strError = LineError(nLine, pszWhy);
-                return false;
+                out.nDamagedLine = nLine;
+                out.strDamage = pszWhy;
+                break;
             }
         }
         if (nWords == TRACE_FILE_MAX_WORDS)
@@ -472,14 +467,10 @@ bool CMainFrameData::WriteTraceFile(std::string strPath)
     int nError = 0;
     if (!WriteFileAtomically(strPath, FormatTraceFile(*this), nError, &bCreateFailed))
     {
-        const std::string strError = std::strerror(nError);
-        if (bCreateFailed)
-            pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "",
-                           pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-        else
-            pf::MessageBox("The trace file could not be written; the trace is not saved.\n\n" + strPath +
-                               "\n" + strError,
-                           "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+        pf::MessageBox(bCreateFailed ? CantOpenFileText(strPath, nError)
+                                     : FileMessageText("The trace file could not be written; the trace is not saved.",
+                                                       strPath, FileErrorReason(nError)),
+                       "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         return false;
     }
     m_bTraceUnsaved = 0;
@@ -493,22 +484,22 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
     TraceHost().SetGotoPosition(-1);
     std::string text;
     EBoundedRead eRead;
+    int nError = 0;
     {
         CWaitCursor wait(data);
-        eRead = ReadBoundedFile(strPath, text);
+        eRead = ReadBoundedFile(strPath, text, &nError);
     }
     if (eRead != EBoundedRead::Ok)
     {
         if (eRead == EBoundedRead::TooLarge)
         {
-            ShowDamaged(strPath, "The file is too large to be a trace file.");
+            ShowDamaged(strPath, FileErrorReason(EFBIG));
             return false;
         }
         // It could be opened a moment ago; it has gone or is unreadable now.
         TraceHost().RemoveRecentTrace(strPath);
         TraceHost().WriteRecentTraceList();
-        pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "", pf::MbButtons::Ok,
-                       pf::MbIcon::Exclamation);
+        pf::MessageBox(CantOpenFileText(strPath, nError), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         return false;
     }
 
@@ -525,6 +516,16 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
     {
         ShowDamaged(strPath, strError);
         return false;
+    }
+    if (contents.nDamagedLine != 0)
+    {
+        // What the file gave is not what was saved: it is offered for saving.
+        data.m_bTraceUnsaved = 1;
+        pf::MessageBox(FileMessageText("The trace file is damaged. The " + std::to_string(contents.words.size()) +
+                                           " frames before the damaged line were loaded.",
+                                       strPath,
+                                       DamagedAtLineReason(contents.nDamagedLine) + ": " + contents.strDamage),
+                       "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
     }
     TraceHost().AddRecentTrace(strPath);
     TraceHost().WriteRecentTraceList();

@@ -456,6 +456,8 @@ TEST_F(TraceFile, HeaderValuesOutOfRangeAreNotTaken)
     EXPECT_TRUE(Asked().empty());
 }
 
+// A damaged header or damaged conditions refuse the whole file (damaged
+// frame lines keep what was read before them: DamagedFrameLines below).
 TEST_F(TraceFile, DamagedFilesChangeNothing)
 {
     auto pSource = std::make_unique<CMainFrameData>();
@@ -496,9 +498,6 @@ TEST_F(TraceFile, DamagedFilesChangeNothing)
         const char* pszName;
         std::string text;
     } cases[] = {
-        {"bad hex in a frame", with(15, "80\t1g\t2\t3")},
-        {"truncated frame line", with(17, "80\t12\t34")},
-        {"frame line with five numbers", with(16, "80\t12\t34\t56\t78")},
         {"truncated condition line", with(7, lines[7].substr(0, lines[7].size() / 2))},
         {"condition mask without its l", with(3, "5" + lines[3].substr(lines[3].find('\t')))},
         {"file ends inside the conditions", join({lines.begin(), lines.begin() + 8})},
@@ -582,14 +581,14 @@ TEST_F(TraceFile, FailedWritesAreReportedAndKeepTheTraceUnsaved)
     EXPECT_EQ(Asked()[0].icon, pf::MbIcon::Exclamation);
     EXPECT_EQ(data.m_bTraceUnsaved, 1);
 
-    // The name is taken by a folder: the rename fails, nothing is left behind.
+    // The name is taken by a folder: refused, nothing is left behind.
     const std::string path = Path("folder.trc");
     fs::create_directory(path);
     WriteFile(fs::path(path) / "inside", "keep");
     pf::MessageBoxScript::Begin();
     EXPECT_FALSE(data.WriteTraceFile(path));
     ASSERT_EQ(Asked().size(), 1u);
-    EXPECT_NE(Asked()[0].text.find("could not be written"), std::string::npos);
+    EXPECT_NE(Asked()[0].text.find("is a directory"), std::string::npos) << Asked()[0].text;
     EXPECT_EQ(data.m_bTraceUnsaved, 1);
     EXPECT_EQ(ReadFile(fs::path(path) / "inside"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);

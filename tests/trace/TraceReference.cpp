@@ -551,7 +551,7 @@ bool NextLine(CTextLineReader& reader, std::string_view& line, size_t& nLineNo)
 
 std::string LineError(size_t nLineNo, const char* pszWhat)
 {
-    return "Line " + std::to_string(nLineNo) + ": " + pszWhat;
+    return "the file is damaged at line " + std::to_string(nLineNo) + ": " + pszWhat;
 }
 
 // The header: 5, 6 or (version 3 only) 9 hexadecimal fields, the format
@@ -748,21 +748,27 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
     while (NextLine(reader, line, nLineNo))
     {
         std::string_view aField[4];
+        // A frame line that cannot be read ends the words; those before it stay.
         if (SplitTextFields(line, aField, 4) != 4)
         {
-            strError = LineError(nLineNo, "a trace frame needs four numbers.");
-            return false;
+            out.nDamagedLine = nLineNo;
+            out.strDamage = "a trace frame needs four numbers.";
+            break;
         }
         SRawTraceWord w;
-        for (int b = 0; b < 4; ++b)
+        const char* pszDamage = nullptr;
+        for (int b = 0; b < 4 && !pszDamage; ++b)
         {
             uint32_t v;
             if (!ParseHexField(aField[b], v))
-            {
-                strError = LineError(nLineNo, "a trace frame holds a number that cannot be read.");
-                return false;
-            }
+                pszDamage = "a trace frame holds a number that cannot be read.";
             w.abByte[b] = static_cast<uint8_t>(v);
+        }
+        if (pszDamage)
+        {
+            out.nDamagedLine = nLineNo;
+            out.strDamage = pszDamage;
+            break;
         }
         if (out.words.size() == TRACE_FILE_MAX_WORDS)
         {
