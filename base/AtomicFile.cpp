@@ -86,7 +86,7 @@ bool FollowLinks(const std::string& strPath, std::string& strTarget)
 // write-protected by its owner's wish, and is refused to the superuser too.
 bool MayWrite(const std::string& strPath, const struct stat& st)
 {
-    if (access(strPath.c_str(), W_OK) != 0)
+    if (faccessat(AT_FDCWD, strPath.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
     return geteuid() != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -157,6 +157,14 @@ void SyncFolder(const std::string& strFolder)
     close(fd);
 }
 } // namespace
+
+bool UserMayWrite(const std::string& strPath)
+{
+    struct stat st
+    {
+    };
+    return stat(strPath.c_str(), &st) == 0 && MayWrite(strPath, st);
+}
 
 void SetAtomicWriteFailureForTests(int nError)
 {

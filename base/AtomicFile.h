@@ -32,6 +32,11 @@ using FileWriteFn = std::function<bool(const char* p, std::size_t n)>;
 bool WriteFileAtomically(const std::string& strPath, const std::function<void(const FileWriteFn&)>& fnProduce,
                          int& nError, bool* pbCreateFailed = nullptr);
 
+// Whether the user may write an existing file or folder as the writer sees
+// it: the system allows it, and, for the superuser too, it is not
+// write-protected (some write permission bit is set).
+bool UserMayWrite(const std::string& strPath);
+
 // The file a save of strPath replaces: strPath with its symbolic links
 // followed (a link to a file not yet there names that file).
 std::string AtomicWriteTarget(const std::string& strPath);
