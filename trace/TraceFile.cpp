@@ -64,8 +64,11 @@ std::string LineError(size_t nLineNo, const char* pszWhat)
 }
 
 // The header: 5, 6 or (version 3 only) 9 hexadecimal fields, the format
-// chosen by the number of tabs; taken only when all its fields are read.
-void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
+// chosen by the number of tabs; its values are taken only when all its
+// fields are read. False for a line with the tabs of no header form: the
+// header line is lost, and what follows would put every condition in the
+// wrong place.
+bool ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
 {
     size_t nTabs = 0;
     for (char c : line)
@@ -75,15 +78,17 @@ void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
         nFields = 6;
     else if (nTabs == 8 && nVersion == 3)
         nFields = 9;
+    else if (nTabs != 4 && nTabs != 8) // eight: a newer header read in its first five fields
+        return false;
 
     std::string_view aField[10];
     const size_t nFound = SplitTextFields(line, aField, 10);
     if (nFound < size_t(nFields))
-        return;
+        return true;
     uint32_t v[9];
     for (int i = 0; i < nFields; ++i)
         if (!ParseHexField(aField[i], v[i]))
-            return;
+            return true;
     out.nHeaderFields = nFields;
     out.nComPort = v[0];
     out.nComPortIndex = v[1];
@@ -94,6 +99,7 @@ void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
         out.nFramesBeforeTrigger = v[5];
     for (int i = 0; i < 3; ++i)
         out.anTriggerTime[i] = nFields == 9 ? static_cast<int32_t>(v[6 + i]) : 0;
+    return true;
 }
 
 // Version 0 lines carry the old analyser format: the polarity is "low
@@ -305,7 +311,11 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
         return false;
     }
     ++nLineNo;
-    ParseHeader(line, nVersion, out);
+    if (!ParseHeader(line, nVersion, out))
+    {
+        strError = LineError(nLineNo, "the header cannot be read.");
+        return false;
+    }
 
     // Conditions: level-major, kind-minor, until a countdown of 0. Twelve
     // lines at most: the store has no more conditions.

@@ -302,6 +302,56 @@ TEST_F(ProtocolTest, SavingAStatisticsFileAfterAProtocolFile)
     EXPECT_STREQ(r.HardwareVersion, "V2.1 17");
 }
 
+// Texts come back from a test-protocol file as they were typed, in either
+// language: the characters that code page 932 maps one way only (¥ would
+// come back as a backslash), and a field filled to its end with the
+// language's own characters.
+TEST_F(ProtocolTest, TextsComeBackFromAProtocolFileAsTyped)
+{
+    const std::string strOneWay = "¥¢£¬—‖‾−〜";
+    auto Repeat = [](const std::string& s, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const struct
+    {
+        const char* pszWhat;
+        bool bJapanese;
+        std::string strText;
+    } cases[] = {
+        {"one-way characters under English", false, "Bay " + strOneWay + " 3"},
+        {"one-way characters under Japanese", true, "ライン " + strOneWay + " 3"},
+        {"a full field of accents under English", false, Repeat("é", 511)},
+        {"a full field of kanji under Japanese", true, Repeat("搬", 255)},
+        {"kanji and one-way characters in a full field under Japanese", true, Repeat("搬", 250) + "¥"},
+    };
+    const std::string strPath = PathOf("texts.ptx");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        UseLanguage(c.bJapanese);
+        SetRecordText(Protocol().m_Record.Place, c.strText);
+        ASSERT_EQ(GetRecordText(Protocol().m_Record.Place), c.strText) << "the field holds the whole text";
+        ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
+        SetRecordText(Protocol().m_Record.Place, "");
+        ASSERT_TRUE(m_pData->LoadProtocolFile(strPath));
+        EXPECT_EQ(GetRecordText(Protocol().m_Record.Place), c.strText);
+    }
+    // One past the end does not fit: the fields count in the language's code page.
+    UseLanguage(false);
+    EXPECT_EQ(RecordTextFit(Repeat("é", 512), 512), 511u * 2);
+    UseLanguage(true);
+    EXPECT_EQ(RecordTextFit(Repeat("搬", 256), 512), 255u * 3);
+    // ¥ is written as its reference, never as the byte that reads back as a backslash.
+    SetRecordText(Protocol().m_Record.Place, "¥");
+    ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
+    EXPECT_NE(ReadFile(strPath).find("Place=\"&#165;\""), std::string::npos);
+    EXPECT_EQ(RecordTextLength("¥"), 6u) << "counted as its reference";
+}
+
 TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
 {
     UseLanguage(true);
