@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -223,8 +224,14 @@ TEST_F(ProtocolTest, EndlessOrHugeFilesAreRefusedWithAMessage)
         {"test protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadProtocolFile(s)); }},
         {"text protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadTextProtocolFile(s)); }},
     };
+    const std::string strFifo = PathOf("fifo.stx");
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    const std::string strFolder = PathOf("folder.stx");
+    std::filesystem::create_directory(strFolder);
     const std::pair<std::string, const char*> files[] = {
         {"/dev/zero", "not a regular file"},
+        {strFifo, "not a regular file"}, // no writer: an open that waited would never end
+        {strFolder, "is a directory"},
         {strHuge, "file too large"},
     };
     for (const auto& [pszWhat, load] : loaders)
@@ -237,6 +244,13 @@ TEST_F(ProtocolTest, EndlessOrHugeFilesAreRefusedWithAMessage)
             EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
             EXPECT_EQ(m.m_bOfflineStatistics, 0u);
         }
+
+    // XML that breaks off says where.
+    const std::string strBroken = PathOf("broken.ptx");
+    WriteFile(strBroken, "<?xml version=\"1.0\"?>\n<Project Name=\"Korvane\">\n<Statistic Version=\"1.0\">\n<Info\n");
+    pf::MessageBoxScript::Begin();
+    EXPECT_FALSE(m.LoadProtocolFile(strBroken));
+    EXPECT_EQ(Messages(), FileMessage(strBroken, "the file is damaged at line 5"));
 }
 
 TEST_F(ProtocolTest, StatisticsFileWhileAStatisticsWindowRunsChangesNothing)
