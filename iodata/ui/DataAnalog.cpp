@@ -59,10 +59,11 @@ SAnalogTextWidths MeasureAnalogTexts(const QFont& addressFont)
     // The widest number, at most a minus and five of the widest digit, and
     // the blank that pads every number.
     const QFontMetrics value(CAnalogValueText::ValueFont(SAnalogLayout{}.nChannelWidth).ToQFont());
-    int nDigit = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        nDigit = std::max(nDigit, value.horizontalAdvance(QChar(c)));
-    w.nValue = value.horizontalAdvance(QChar('-')) + 5 * nDigit + value.horizontalAdvance(QChar(' '));
+    QChar widest('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (value.horizontalAdvance(QChar(c)) > value.horizontalAdvance(widest))
+            widest = QChar(c);
+    w.nValue = value.horizontalAdvance(QStringLiteral("-") + QString(5, widest) + QStringLiteral(" "));
     return w;
 }
 
