@@ -292,7 +292,8 @@ void MdiFrame::UpdateWindowMenu()
     {
         QPointer<QMdiSubWindow> w = windows[i];
         QAction* a = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()));
-        a->setCheckable(true);
+        // Only the active one carries a mark.
+        a->setCheckable(w == pActive);
         a->setChecked(w == pActive);
         connect(a, &QAction::triggered, this, [this, w] {
             if (!w)
