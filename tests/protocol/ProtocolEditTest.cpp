@@ -465,10 +465,9 @@ TEST_F(ProtocolEdit, TheKeyboardScrollsThePageWhileAnEditorKeepsItsKeys)
     }
     Paint();
     QImage shot = m_pView->grab().toImage();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
     QTest::keyClick(m_pView.get(), Qt::Key_PageDown);
     Paint();
-    EXPECT_TRUE(m_pView->grab().toImage().save(KORVANE_TEST_OUTPUT "/protocol_view_page_down.png"));
+    SaveScreenshot(View(), "protocol_view_page_down.png");
     EXPECT_NE(m_pView->grab().toImage(), shot) << "the page moved on the screen";
     QTest::keyClick(m_pView.get(), Qt::Key_Home);
 

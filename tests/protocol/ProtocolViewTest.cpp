@@ -737,7 +737,7 @@ TEST_F(ProtocolView, ThePreviewShowsTheThinBoxesThatThePdfHas)
                         }});
     pf::PreviewView(*m_pView, printer, nullptr);
     ASSERT_FALSE(previewPage.isNull());
-    SaveImage(previewPage, "protocol_preview_page_1.png");
+    SaveScreenshot(previewPage, "protocol_preview_page_1.png");
     const SThinBoxes inPreview = FindThinBoxes(previewPage);
 
     ASSERT_TRUE(inPdf.bFrameFound);

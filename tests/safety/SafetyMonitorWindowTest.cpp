@@ -286,7 +286,7 @@ TEST_F(SafetyMonitorWindow, TheWindowMenuListsBothWindowsAndBringsTheChosenOneBa
     EXPECT_EQ(checked, (std::vector<bool>{false, false, false, true, false})) << "the active one is checked";
     pMenu->popup(f->mapToGlobal(QPoint(200, 20)));
     QApplication::processEvents();
-    EXPECT_TRUE(pMenu->grab().save(KORVANE_TEST_OUTPUT "/window_menu.png"));
+    SaveScreenshot(pMenu, "window_menu.png");
     pMenu->hide();
     ASSERT_NE(pMonitorEntry, nullptr);
     pMonitorEntry->trigger();
