@@ -101,11 +101,16 @@ bool CTestProtocol::LoadStatistics(std::string strPath)
     if (!pFile)
         return false;
 
+    // The live statistics as they stand now, not the snapshot of the last
+    // OK, come back when online statistics start again, so their counts and
+    // measuring time go on. While a file is shown already the live
+    // statistics hold that file's: those kept before it stay kept.
+    if (!pMain->m_bOfflineStatistics)
+        pMain->TakeStatisticsRecord(pMain->m_StatisticRecordBackup);
     // Only a file that was read puts the program into the offline state.
     pMain->m_strStatisticsFile = ShortenedFileName(strPath);
     pMain->m_bOfflineStatistics = 1;
     Reset();
-    pMain->m_StatisticRecordBackup = pMain->m_StatisticRecord;
     m_Record = pFile->m_Record;
     pFile.reset();
 

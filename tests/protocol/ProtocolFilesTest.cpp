@@ -61,19 +61,22 @@ TEST_F(ProtocolTest, TwoStatisticsFilesOpenedInTurn)
     WriteStatisticsFile(strSecond, "Second", 22);
     CMainFrameData& m = *m_pData;
     m.m_nHoldTime = 30;
-    m.m_anError[5] = 999; // live statistics before the files
+    // Live statistics before the files, which no statistics window has
+    // taken into the record (it stays empty).
+    m.m_anError[5] = 999;
     m.m_anGoodAnswers[5] = 77;
-    m.StoreStatisticsRecord();
 
     m.LoadStatisticsFile(strFirst);
     EXPECT_EQ(m.m_bOfflineStatistics, 1u);
     EXPECT_EQ(m.m_strStatisticsFile, strFirst);
     EXPECT_EQ(m.m_StatisticRecordBackup.Error[5], 999u) << "the live statistics before the file";
+    EXPECT_EQ(m.m_StatisticRecordBackup.AnswerCount[5], 77u);
     EXPECT_EQ(m.m_anError[5], 11u);
 
     m.LoadStatisticsFile(strSecond);
     EXPECT_EQ(m.m_strStatisticsFile, strSecond);
-    EXPECT_STREQ(m.m_StatisticRecordBackup.Facility, "First") << "the first file's record is the backup";
+    EXPECT_EQ(m.m_StatisticRecordBackup.Error[5], 999u)
+        << "the live statistics before the first file stay kept, not the first file's";
     EXPECT_STREQ(m.m_StatisticRecord.Facility, "Second");
     EXPECT_STREQ(Protocol().m_Record.Facility, "Second");
     EXPECT_EQ(Protocol().m_astrSlaveDescription[5], "Second sensor");
