@@ -148,7 +148,8 @@ MdiChildFrame* DocTemplate::CreateNewFrame(Document* pDocument)
     pArea->addSubWindow(pFrame);
     const QSize client = pArea->viewport()->size();
     const int nStep = 24 * (nOthers % 8);
-    pFrame->setGeometry(nStep, nStep, std::max(400, client.width() * 3 / 4), std::max(300, client.height() * 3 / 4));
+    pFrame->setGeometry(nStep, nStep, std::max(400, client.width() * 3 / 4),
+                        std::max(300, client.height() * 3 / 4));
     return pFrame;
 }
 

@@ -265,10 +265,12 @@ void MdiFrame::NoteWindowMenu(QMenu* pMenu, const std::vector<MenuEntry>& entrie
         if (e.kind == MenuEntry::Item && (e.nId == ID_WINDOW_CASCADE || e.nId == ID_WINDOW_TILE))
         {
             m_pWindowMenu = pMenu;
-            connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] {
-                if (pMenu == m_pWindowMenu)
-                    UpdateWindowMenu();
-            });
+            connect(pMenu, &QMenu::aboutToShow, this,
+                    [this, pMenu]
+                    {
+                        if (pMenu == m_pWindowMenu)
+                            UpdateWindowMenu();
+                    });
             return;
         }
 }
@@ -295,14 +297,16 @@ void MdiFrame::UpdateWindowMenu()
         // Only the active one carries a mark.
         a->setCheckable(w == pActive);
         a->setChecked(w == pActive);
-        connect(a, &QAction::triggered, this, [this, w] {
-            if (!w)
-                return;
-            if (w->isMinimized())
-                w->showNormal();
-            m_pMdiArea->setActiveSubWindow(w);
-            w->raise();
-        });
+        connect(a, &QAction::triggered, this,
+                [this, w]
+                {
+                    if (!w)
+                        return;
+                    if (w->isMinimized())
+                        w->showNormal();
+                    m_pMdiArea->setActiveSubWindow(w);
+                    w->raise();
+                });
         m_windowEntries.push_back(a);
     }
 }

@@ -54,8 +54,8 @@ SAnalogTextWidths MeasureAnalogTexts(const QFont& addressFont)
         w.nAddress = std::max(w.nAddress, address.horizontalAdvance(QString::number(k) + ":"));
     const QFontMetrics letter(CAnalogSlaveDisplay::LabelFont());
     for (bool bInput : {true, false})
-        w.nLetter = std::max(w.nLetter,
-                             letter.horizontalAdvance(QString::fromStdString(CAnalogSlaveDisplay::LabelText(bInput))));
+        w.nLetter = std::max(w.nLetter, letter.horizontalAdvance(
+                                            QString::fromStdString(CAnalogSlaveDisplay::LabelText(bInput))));
     // The widest number, at most a minus and five of the widest digit, and
     // the blank that pads every number.
     const QFontMetrics value(CAnalogValueText::ValueFont(SAnalogLayout{}.nChannelWidth).ToQFont());
@@ -92,8 +92,9 @@ bool CDataAnalog::OnInitDialog()
     {
         const int x = columnX(k / 8);
         const int y = y0 + ROW_PITCH * (k % 8);
-        m_awndAddress[k] = iodata_ui::Text(this, QRect(x + m_layout.nAddressLeft, y, m_layout.nAddressWidth, 15),
-                                           std::to_string(k) + ":", Qt::AlignLeft);
+        m_awndAddress[k] =
+            iodata_ui::Text(this, QRect(x + m_layout.nAddressLeft, y, m_layout.nAddressWidth, 15),
+                            std::to_string(k) + ":", Qt::AlignLeft);
         m_awndAddress[k]->setFont(m_font);
         const int xDisplay = x + m_layout.nDisplayX;
         m_aInputDisplay[k].Create(xDisplay, y, this, true, m_layout);

@@ -2,8 +2,8 @@
 // drawing context: a table of channel values in range, at the overflow and
 // underflow ends, flagged and not present.
 #include "iodata/ui/AnalogDisplay.h"
-#include "iodata/ui/DataAnalog.h"
 #include "base/StringTable.h"
+#include "iodata/ui/DataAnalog.h"
 #include "platform/RecordingDC.h"
 #include "platform/SysColors.h"
 
@@ -226,8 +226,9 @@ TEST(AnalogDisplay, OnTheAnalogPageNoLabelOrNumberRunsIntoTheNext)
             {
                 const pf::Rect& rc = d->m_aChannel[c].m_rcText;
                 EXPECT_LE(nWidest, rc.Width()) << "channel " << c;
-                const int nNext = c < 3 ? d->m_aChannel[c + 1].m_rcText.left
-                                        : (k / 8 < 3 ? page.m_awndColumnLine[k / 8 + 1]->geometry().left() : page.width());
+                const int nNext =
+                    c < 3 ? d->m_aChannel[c + 1].m_rcText.left
+                          : (k / 8 < 3 ? page.m_awndColumnLine[k / 8 + 1]->geometry().left() : page.width());
                 EXPECT_LE(rc.left + nWidest + nSpace, nNext) << "channel " << c << " runs into what follows";
                 EXPECT_LE(rc.right, nNext) << "channel " << c;
             }

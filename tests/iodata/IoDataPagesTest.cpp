@@ -270,7 +270,8 @@ TEST(AnalogLayout, TextsWiderThanTheirRoomMoveWhatFollowsThem)
         EXPECT_EQ(l.nChannelWidth, c.nChannelWidth) << c.what;
         EXPECT_EQ(l.nChannelPitch, c.nChannelPitch) << c.what;
         // Nothing runs into what follows it.
-        EXPECT_LE(l.nAddressLeft + c.widths.nAddress + ANALOG_TEXT_GAP, l.nDisplayX + l.nLetterLeft) << c.what;
+        EXPECT_LE(l.nAddressLeft + c.widths.nAddress + ANALOG_TEXT_GAP, l.nDisplayX + l.nLetterLeft)
+            << c.what;
         EXPECT_LE(l.nLetterLeft + c.widths.nLetter + ANALOG_TEXT_GAP, l.nChannelX) << c.what;
         EXPECT_LE(c.widths.nValue + ANALOG_TEXT_GAP, l.nChannelPitch) << c.what;
         EXPECT_GE(l.nAddressWidth, std::max(18, c.widths.nAddress)) << c.what;

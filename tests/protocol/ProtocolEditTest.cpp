@@ -453,10 +453,17 @@ TEST_F(ProtocolEdit, TheKeyboardScrollsThePageWhileAnEditorKeepsItsKeys)
         QPoint after;
     };
     const Step steps[] = {
-        {Qt::Key_PageDown, {0, h}},      {Qt::Key_Down, {0, h + h / 10}}, {Qt::Key_Up, {0, h}},
-        {Qt::Key_PageUp, {0, 0}},        {Qt::Key_Up, {0, 0}},            {Qt::Key_End, {0, nBottom}},
-        {Qt::Key_PageDown, {0, nBottom}}, {Qt::Key_Home, {0, 0}},         {Qt::Key_Right, {0, 0}},
-        {Qt::Key_Down, {0, h / 10}},     {Qt::Key_Left, {0, h / 10}},
+        {Qt::Key_PageDown, {0, h}},
+        {Qt::Key_Down, {0, h + h / 10}},
+        {Qt::Key_Up, {0, h}},
+        {Qt::Key_PageUp, {0, 0}},
+        {Qt::Key_Up, {0, 0}},
+        {Qt::Key_End, {0, nBottom}},
+        {Qt::Key_PageDown, {0, nBottom}},
+        {Qt::Key_Home, {0, 0}},
+        {Qt::Key_Right, {0, 0}},
+        {Qt::Key_Down, {0, h / 10}},
+        {Qt::Key_Left, {0, h / 10}},
     };
     for (const Step& s : steps)
     {

@@ -744,8 +744,8 @@ TEST_F(ProtocolView, ThePreviewShowsTheThinBoxesThatThePdfHas)
     ASSERT_TRUE(inPreview.bFrameFound);
     std::cout << "thin lines, PDF / preview: facility " << inPdf.dFacilityLine << " / "
               << inPreview.dFacilityLine << ", label box top " << inPdf.dLabelBoxTop << " / "
-              << inPreview.dLabelBoxTop << ", left " << inPdf.dLabelBoxLeft << " / " << inPreview.dLabelBoxLeft
-              << "\n";
+              << inPreview.dLabelBoxTop << ", left " << inPdf.dLabelBoxLeft << " / "
+              << inPreview.dLabelBoxLeft << "\n";
     for (const SThinBoxes* p : {&inPdf, &inPreview})
     {
         const char* pszWhere = p == &inPdf ? "PDF" : "preview";

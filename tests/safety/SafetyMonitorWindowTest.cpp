@@ -18,6 +18,8 @@
 #include "trace/TraceDecode.h"
 #include "trace/TraceExport.h"
 
+#include "trace/TraceListModel.h"
+#include "trace/ui/ListTraceView.h"
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -28,8 +30,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <fstream>
-#include "trace/TraceListModel.h"
-#include "trace/ui/ListTraceView.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

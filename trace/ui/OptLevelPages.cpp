@@ -2,7 +2,8 @@
 
 #include "store/MainFrameData.h"
 
-CConditionLevelPage::CConditionLevelPage(CMainFrameData& data, ITraceHost& host) : COptTraceTriggerBase(data, host)
+CConditionLevelPage::CConditionLevelPage(CMainFrameData& data, ITraceHost& host)
+    : COptTraceTriggerBase(data, host)
 {
 }
 

@@ -86,8 +86,9 @@ class COptTraceTrigger : public CLevelOptionSheet
   public:
     // The caption by its string id or as text.
     template <typename TCaption = unsigned>
-    COptTraceTrigger(CMainFrameData& data, ITraceHost& host, const TCaption& caption = IDS_OPTIONS_TRACE_TRIGGER,
-                     QWidget* pParent = nullptr, int nSelectPage = 0)
+    COptTraceTrigger(CMainFrameData& data, ITraceHost& host,
+                     const TCaption& caption = IDS_OPTIONS_TRACE_TRIGGER, QWidget* pParent = nullptr,
+                     int nSelectPage = 0)
         : CLevelOptionSheet(data, host, COND_TRIGGER, 0, caption, pParent, nSelectPage)
     {
     }
@@ -97,8 +98,9 @@ class COptTriggerOutput : public CLevelOptionSheet
 {
   public:
     template <typename TCaption = unsigned>
-    COptTriggerOutput(CMainFrameData& data, ITraceHost& host, const TCaption& caption = IDS_OPTIONS_TRIGGER_OUTPUT,
-                      QWidget* pParent = nullptr, int nSelectPage = 0)
+    COptTriggerOutput(CMainFrameData& data, ITraceHost& host,
+                      const TCaption& caption = IDS_OPTIONS_TRIGGER_OUTPUT, QWidget* pParent = nullptr,
+                      int nSelectPage = 0)
         : CLevelOptionSheet(data, host, COND_TRIGGER_OUTPUT, 2, caption, pParent, nSelectPage)
     {
     }
