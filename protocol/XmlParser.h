@@ -35,6 +35,12 @@ class XML_PARSER
     bool Save_To_File(const std::string& strPath);
     void Get_Xml_Text(std::string& strOut);
     const std::string& Get_Last_Error() const { return m_strLastError; }
+    // After a load or save that failed on the file itself: the system's
+    // error number; 0 when the file could be read or written.
+    int Get_Last_File_Error() const { return m_nLastFileError; }
+    // After a load that failed on the file's text: the line where the parser
+    // gave up; 0 when unknown.
+    int Get_Last_Error_Line() const { return m_nLastErrorLine; }
 
     // Cursor queries.
     const std::string& Get_Current_Tag() const { return m_strCurrentTag; }
@@ -105,11 +111,23 @@ class XML_PARSER
     void _path_pop();
     void _parse_node(xmlNode* pNode);
     bool _find_descendant(const std::string& strName);
+    enum class Place
+    {
+        LastChild,
+        FirstChild,
+        Before,
+        After
+    };
     xmlNode* _new_node(bool bCData, const std::string& strName);
-    bool _add_lastchild(xmlNode* pNew, const char* pszTopLevelError);
-    bool _add_firstchild(xmlNode* pNew, const char* pszTopLevelError);
-    bool _add_before(xmlNode* pNew, const char* pszTopLevelError);
-    bool _add_after(xmlNode* pNew, const char* pszTopLevelError);
+    // A new element named strValue, or a CDATA section holding it, at the
+    // place given; it becomes the current node.
+    bool _add_new(bool bCData, const std::string& strValue, Place where, const char* pszTopLevelError);
+    bool _add_lastchild(xmlNode* pNew);
+    bool _add_firstchild(xmlNode* pNew);
+    bool _add_sibling(xmlNode* pNew, bool bAfter, const char* pszTopLevelError);
+    bool _go_sibling(bool bNext);
+    bool _go_sibling_named(const std::string& strName, bool bNext);
+    const std::string& _attribute_at(const std::vector<std::string>& astr, int nIndex, const char* pszError);
     void _become_current(xmlNode* pNode);
     void _free_document();
     bool _serialize(const char* pszEncoding, bool bIndent, std::string& strOut);
@@ -122,6 +140,8 @@ class XML_PARSER
     xmlNode* m_pRoot = nullptr;
     xmlNode* m_pCurrent = nullptr;
     std::string m_strLastError;
+    int m_nLastFileError = 0;
+    int m_nLastErrorLine = 0;
     const std::string m_strSuccess = "Success";
     const std::string m_strEmpty;
     std::vector<std::string> m_astrAttrNames;
