@@ -37,6 +37,8 @@ class IMainTimerHost
     virtual void ClearDevAnswered() = 0;
     // The driver lost the analyser's line and has not opened it again.
     virtual bool DevLineLost() = 0;
+    // The driver's last exchange got no good answer after every resend.
+    virtual bool DevGaveUp() = 0;
     // The text of the status bar's message pane while no command prompt shows.
     virtual void SetIdleMessage(unsigned nStringId) = 0;
 };
