@@ -3,6 +3,7 @@
 // line in which order, what lands in the trace words, what the user sees,
 // and what a failure leaves behind.
 #include "trace/TraceRecorder.h"
+#include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -412,6 +413,8 @@ TEST_P(TraceRecorderFailure, FailureTable)
     const SFailureCase& c = GetParam();
     analyser.withModel([](sim::Model& m) { m.recording.limit = 2000; });
     HoldPreviousTrace();
+    d->m_bTraceUnsaved = 0; // the trace on screen is saved
+    pf::MessageBoxScript::Begin();
     Open();
     ASSERT_TRUE(TickUntilState(TDS_CONNECTED));
     if (c.nFaultState == TDS_CONNECTED)
@@ -444,6 +447,21 @@ TEST_P(TraceRecorderFailure, FailureTable)
     EXPECT_EQ(m_texts, c.texts);
     ExpectPreviousTrace();
     EXPECT_TRUE(window.m_results.empty());
+    EXPECT_EQ(d->m_bTraceUnsaved, 0) << "nothing was loaded that could be unsaved";
+
+    // A download that failed says so once, and leaves the recording for the
+    // next dialog to take over.
+    const auto asked = pf::MessageBoxScript::Asked();
+    pf::MessageBoxScript::End();
+    if (c.nFaultState != TDS_LOADING)
+    {
+        EXPECT_TRUE(asked.empty());
+        return;
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("Nothing was loaded"), std::string::npos) << asked[0].text;
+    EXPECT_EQ(m_recorder->m_strFrameCount, "0");
+    EXPECT_EQ(d->m_bFirstTraceDialog, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -470,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](TraceRecorderTest& t)
                      { t.analyser.injectFault(sim::Fault::BadChecksum, -1, sim::op::READ_FRAMES); },
                      TDS_LOADING,
-                     {"No Respons", "Unconnected"}},
+                     {"Download Abandoned"}},
         SFailureCase{"PortErrorDuringTheDownload",
                      [](TraceRecorderTest& t)
                      {
@@ -478,11 +496,11 @@ INSTANTIATE_TEST_SUITE_P(
                          t.d->SetComPort(2);
                      },
                      TDS_LOADING,
-                     {"Stopping", "No-respons", "Unconnected"}},
+                     {"Download Abandoned", "No-respons", "Download Abandoned"}},
         SFailureCase{"LineClosedMidDownload",
                      [](TraceRecorderTest& t) { t.analyser.hangUp(); },
                      TDS_LOADING,
-                     {"No Respons", "Unconnected"}},
+                     {"Download Abandoned"}},
         SFailureCase{"GarbledStop",
                      [](TraceRecorderTest& t)
                      { t.analyser.injectFault(sim::Fault::BadChecksum, -1, sim::op::SET_MODE); },
