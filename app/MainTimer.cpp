@@ -235,6 +235,12 @@ void ResetMainTimerForTests()
     g_bAcquisitionUnanswered = false;
 }
 
+void SkipMainTimerStartForTests()
+{
+    g_bFirstTick = false;
+    g_bDispatchPending = false;
+}
+
 bool MainTimerDispatchPending()
 {
     return g_bDispatchPending;

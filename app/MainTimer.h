@@ -55,4 +55,7 @@ uint32_t HoldLimitTicks(uint32_t nHoldTime);
 
 // The one-time steps (first tick, dispatch) start over; for tests.
 void ResetMainTimerForTests();
+// The one-time steps count as done, so every tick is an ordinary one; for
+// tests of a program that was connected without the search.
+void SkipMainTimerStartForTests();
 bool MainTimerDispatchPending();
