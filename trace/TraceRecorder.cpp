@@ -284,13 +284,14 @@ void CTraceRecorder::OnDestroy()
 void CTraceRecorder::OnBnClickedOk()
 {
     TakeFramesBeforeTrigger();
+    // The user goes on: the idle states say their own texts again.
+    m_bDownloadAbandoned = false;
     switch (m_nState)
     {
     case TDS_STOPPING:
         return;
     case TDS_UNCONNECTED:
     {
-        m_bDownloadAbandoned = false;
         CountRetry(false);
         const uint8_t r = Execute(ACMD_GET_STATUS, m_abStatus, 15, sizeof m_abStatus);
         if (r == DEV_PENDING)
@@ -794,6 +795,9 @@ void CTraceRecorder::AbandonDownload()
     m_bDownloadRunning = false;
     // The analyser still holds the recording: the next dialog takes it over.
     m_data.m_bFirstTraceDialog = 1;
+    // The stop that follows downloads nothing more: one message, and the
+    // next dialog takes the recording over.
+    m_bLoadAfterStop = 0;
     m_bDownloadAbandoned = true;
     m_nLoadedFrames = 0;
     m_strFrameCount = FormatFrameNumber(0);

@@ -174,7 +174,7 @@ class CTraceRecorder
     bool m_bDownloadRunning = false;
     uint8_t m_bUnsavedBeforeLoad = 0;
     // The last download was abandoned; the idle states say so until the
-    // user connects again.
+    // user presses the button again.
     bool m_bDownloadAbandoned = false;
     // The chunk on its way: bytes seen in the port and when that count last grew.
     uint32_t m_nChunkBytesSeen = 0;

@@ -632,6 +632,48 @@ TEST_F(TraceRecorderTest, CancelLeavesTheAnalyserRecordingAndTheEditsKeepTheirLa
     EXPECT_EQ(Commands().back(), "F5") << "no stop was sent";
 }
 
+// A download of the recording the analyser holds that loads nothing, cut
+// short by the user or by garbled frames: the trace on screen stays, and so
+// does whether it is saved. Garbled frames are said once, and the stop after
+// them downloads nothing more.
+TEST_F(TraceRecorderTest, ADownloadThatLoadsNothingKeepsTheTraceAndItsUnsavedFlag)
+{
+    struct Case
+    {
+        const char* what;
+        bool bGarbled;
+        std::size_t nMessages;
+    } cases[] = {{"cancelled", false, 0}, {"garbled frames", true, 1}};
+    for (const Case& c : cases)
+    {
+        SetUp();
+        analyser.setTraceFrames(sim::BusFrames(2000));
+        analyser.setLineSpeed(115200);
+        if (c.bGarbled)
+            analyser.injectFault(sim::Fault::BadChecksum, -1, sim::op::READ_FRAMES);
+        HoldPreviousTrace();
+        d->m_bTraceUnsaved = 0;
+        pf::MessageBoxScript::Begin();
+        Open();
+        ASSERT_TRUE(TickUntilState(TDS_LOADING, 10)) << c.what << ": the recording is taken over";
+        Tick();
+        if (c.bGarbled)
+        {
+            ASSERT_TRUE(TickUntil([&] { return m_recorder->m_nState == TDS_UNCONNECTED; }, 60)) << c.what;
+            for (int i = 0; i < 5; ++i)
+                Tick();
+            EXPECT_EQ(m_recorder->m_strStatus, "Download Abandoned") << c.what;
+        }
+        else
+            m_recorder->OnCancel();
+        EXPECT_EQ(pf::MessageBoxScript::Asked().size(), c.nMessages) << c.what;
+        pf::MessageBoxScript::End();
+        ExpectPreviousTrace();
+        EXPECT_EQ(d->m_bTraceUnsaved, 0) << c.what;
+        TearDown();
+    }
+}
+
 TEST(FrameNumbers, OnlyAWholeUnsignedNumberIsTaken)
 {
     struct Case
