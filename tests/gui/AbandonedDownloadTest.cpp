@@ -14,7 +14,20 @@ namespace
 {
 constexpr uint32_t kRecorded = 6000;
 
-class AbandonedDownload : public FailingAnalyser
+// How the analyser goes away during the download, and comes back.
+struct SOutage
+{
+    const char* name;
+    void (*fnFail)(sim::AnalyserSim&);
+    void (*fnBack)(sim::AnalyserSim&);
+};
+
+void PrintTo(const SOutage& o, std::ostream* os)
+{
+    *os << o.name;
+}
+
+class AbandonedDownload : public FailingAnalyser, public ::testing::WithParamInterface<SOutage>
 {
   protected:
     void SetUp() override
@@ -42,8 +55,9 @@ class AbandonedDownload : public FailingAnalyser
 };
 } // namespace
 
-TEST_F(AbandonedDownload, IsSaidKeepsTheTraceAndTheNextDialogFetchesTheRecording)
+TEST_P(AbandonedDownload, IsSaidKeepsTheTraceAndTheNextDialogFetchesTheRecording)
 {
+    const SOutage& outage = GetParam();
     std::string strFramesAfter;
     const bool bFirst = RunModal<CTraceDlg>(
         [this] { f->DispatchCommand(ID_MEASURE_TRACE); },
@@ -52,13 +66,13 @@ TEST_F(AbandonedDownload, IsSaidKeepsTheTraceAndTheNextDialogFetchesTheRecording
             return {
                 {"the take-over downloads",
                  [d] { return d->Recorder().m_nState == TDS_LOADING && d->Recorder().m_nLoadedFrames >= 1000; },
-                 [this] { analyser.hangUp(); }},
+                 [this, &outage] { outage.fnFail(analyser); }},
                 {"the download abandoned",
                  [d] { return Status(d) == "Download Abandoned" && d->Recorder().m_nState == TDS_UNCONNECTED; },
                  [&, d]
                  {
                      strFramesAfter = d->GetDlgItemText(IDC_TRACE_FRAMES);
-                     Shot(d, "trace_download_abandoned");
+                     Shot(d, ("trace_download_abandoned_" + std::string(outage.name)).c_str());
                      qobject_cast<QAbstractButton*>(d->GetDlgItem(pf::IDCANCEL))->click();
                  }},
             };
@@ -78,7 +92,7 @@ TEST_F(AbandonedDownload, IsSaidKeepsTheTraceAndTheNextDialogFetchesTheRecording
     EXPECT_TRUE(f->ChildFrames().empty());
 
     // The analyser is back with its recording: the next dialog takes it over.
-    analyser.startAgain();
+    outage.fnBack(analyser);
     analyser.setLineSpeed(0);
     const bool bSecond = RunModal<CTraceDlg>([this] { f->DispatchCommand(ID_MEASURE_TRACE); },
                                              [](CTraceDlg*) { return std::vector<Step>{}; },
@@ -91,3 +105,11 @@ TEST_F(AbandonedDownload, IsSaidKeepsTheTraceAndTheNextDialogFetchesTheRecording
         ASSERT_EQ(std::memcmp(f->m_aRawTrace[i].abByte, frames[i].data(), 4), 0) << "frame " << i;
     EXPECT_EQ(f->m_bTraceUnsaved, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outages, AbandonedDownload,
+    ::testing::Values(SOutage{"Silent", [](sim::AnalyserSim& a) { a.injectFault(sim::Fault::Silence); },
+                              [](sim::AnalyserSim& a) { a.clearFaults(); }},
+                      SOutage{"StoppedAndStartedAgain", [](sim::AnalyserSim& a) { a.hangUp(); },
+                              [](sim::AnalyserSim& a) { a.startAgain(); }}),
+    [](const ::testing::TestParamInfo<SOutage>& info) { return std::string(info.param.name); });
