@@ -33,6 +33,8 @@ class SilentAnalyserStatistics : public FailingAnalyser
                 m.bus.emplace();
                 for (unsigned a = 1; a <= 6; ++a)
                     m.bus->AddSingle(a);
+                // Runs of faulty telegrams: a slave button with coloured boxes.
+                m.bus->slaves[3].faultEvery = 12;
             });
     }
 
@@ -73,12 +75,15 @@ class SilentAnalyserStatistics : public FailingAnalyser
             {"the measuring time runs", [this] { return f->m_nMeasuringTime >= 2; }, fnFail},
             {"held within seconds of the last answer",
              [this, s] { return s->FiguresHeld() && StatusBar() == "No Analyser"; },
-             [this, s, held]
+             [this, s, held, pszShot]
              {
                  held->nRequests = f->m_anOldMReq[kGreen];
                  held->nMeasuringTime = f->m_nMeasuringTime;
                  held->since.start();
                  EXPECT_TRUE(s->ConsecutivePage().SlaveButton(kGreen)->Held());
+                 s->SetActivePage(4);
+                 Shot(s, (std::string(pszShot) + "_buttons").c_str());
+                 s->SetActivePage(3);
              }},
             {"a while later", [held] { return held->since.elapsed() > 2500; },
              [this, s, held]
