@@ -1,23 +1,15 @@
 #pragma once
 // The program's own Yes/No question: caption "Korvane", the question icon,
 // "Yes" ends with IDOK, "No" or closing with IDCANCEL.
-#include "platform/Dialog.h"
-
-#include <string>
+#include "app/MessageDlg.h"
 
 constexpr unsigned IDD_QUESTION = 158;
 
-class CQuestionDlg : public pf::Dialog
+class CQuestionDlg : public CMessageDlg
 {
   public:
-    explicit CQuestionDlg(QWidget* pParent = nullptr);
-    void SetText(const std::string& strText) { m_strText = strText; }
-    const std::string& GetText() const { return m_strText; }
-    bool OnInitDialog() override;
-
-  protected:
-    void paintEvent(QPaintEvent* e) override;
-
-  private:
-    std::string m_strText;
+    explicit CQuestionDlg(QWidget* pParent = nullptr)
+        : CMessageDlg(IDD_QUESTION, QStyle::SP_MessageBoxQuestion, pParent)
+    {
+    }
 };

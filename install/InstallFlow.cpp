@@ -1,16 +1,15 @@
 #include "install/InstallFlow.h"
 
+#include "base/MessageBox.h"
+#include "base/ProgramPath.h"
 #include "platform/LibraryCheck.h"
 #include "platform/MachineKeys.h"
-#include "base/MessageBox.h"
 #include "platform/OsVersion.h"
 #include "platform/ShellOpen.h"
 #include "platform/StateFolder.h"
 
-#include <climits>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 const SInstallLanguage g_aInstallLanguages[4] = {
     {"English", 0, "msxml3usa.msi", "Setup_en.exe", "Next"},
@@ -45,14 +44,7 @@ void WaitForInstaller(const std::string& strPath)
 
 std::string GetInstallProgramPath()
 {
-    if (!g_strTestProgramPath.empty())
-        return g_strTestProgramPath;
-    char szPath[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
-    if (n <= 0)
-        return {};
-    szPath[n] = 0;
-    return szPath;
+    return g_strTestProgramPath.empty() ? GetProgramPath() : g_strTestProgramPath;
 }
 
 std::string GetInstallFolder()

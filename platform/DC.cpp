@@ -480,4 +480,50 @@ std::vector<TextRun> DC::LayoutDrawText(const std::string& strText, Rect& rc, un
     }
     return runs;
 }
+
+std::pair<QPoint, QPoint> DC::DeviceLineTo(int x, int y)
+{
+    const QPoint a = LPtoDP(CurrentPosition());
+    const QPoint b = LPtoDP(QPoint(x, y));
+    SetCurrentPosition(QPoint(x, y));
+    return {a, b};
+}
+
+Rect DC::LinePixels(QPoint a, QPoint b)
+{
+    Rect box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()) + 1,
+             std::max(a.y(), b.y()) + 1);
+    if (a.x() == b.x())
+    {
+        if (a.y() < b.y())
+            --box.bottom;
+        else
+            ++box.top;
+    }
+    else if (a.y() == b.y())
+    {
+        if (a.x() < b.x())
+            --box.right;
+        else
+            ++box.left;
+    }
+    return box;
+}
+
+int DC::DeviceCaps(int nIndex, QSize size, int nDpiX, int nDpiY)
+{
+    switch (nIndex)
+    {
+    case HORZRES:
+        return size.width();
+    case VERTRES:
+        return size.height();
+    case LOGPIXELSX:
+        return nDpiX;
+    case LOGPIXELSY:
+        return nDpiY;
+    default:
+        return 0;
+    }
+}
 } // namespace pf

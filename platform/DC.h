@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -276,6 +277,14 @@ protected:
     const Font& CurrentFont() const { return m_state.font; }
     QPoint CurrentPosition() const { return m_state.ptCurrent; }
     void SetCurrentPosition(QPoint pt) { m_state.ptCurrent = pt; }
+    // LineTo's ends in device units, from the current position, which moves
+    // to (x, y).
+    std::pair<QPoint, QPoint> DeviceLineTo(int x, int y);
+    // The device pixels of a line from a to b without its end point: a
+    // straight line's exactly, a slanted line's bounding box.
+    static Rect LinePixels(QPoint a, QPoint b);
+    // What GetDeviceCaps answers for a device of that size and resolution.
+    static int DeviceCaps(int nIndex, QSize size, int nDpiX, int nDpiY);
     const std::optional<Rect>& DeviceClip() const { return m_state.clip; }
 
 private:

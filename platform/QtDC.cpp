@@ -28,19 +28,8 @@ QtDC::~QtDC()
 
 int QtDC::GetDeviceCaps(int nIndex) const
 {
-    switch (nIndex)
-    {
-    case HORZRES:
-        return m_pDevice->width();
-    case VERTRES:
-        return m_pDevice->height();
-    case LOGPIXELSX:
-        return m_pDevice->logicalDpiX();
-    case LOGPIXELSY:
-        return m_pDevice->logicalDpiY();
-    default:
-        return 0;
-    }
+    return DeviceCaps(nIndex, QSize(m_pDevice->width(), m_pDevice->height()), m_pDevice->logicalDpiX(),
+                      m_pDevice->logicalDpiY());
 }
 
 bool QtDC::Ready()
@@ -175,9 +164,7 @@ void QtDC::Polygon(const std::vector<QPoint>& points)
 
 void QtDC::LineTo(int x, int y)
 {
-    QPoint a = LPtoDP(CurrentPosition());
-    QPoint b = LPtoDP(QPoint(x, y));
-    SetCurrentPosition(QPoint(x, y));
+    const auto [a, b] = DeviceLineTo(x, y);
     const Pen& pen = CurrentPen();
     if (!Ready() || pen.nStyle == PS_NULL || a == b)
         return;
@@ -185,11 +172,7 @@ void QtDC::LineTo(int x, int y)
     if (w == 1 && (a.x() == b.x() || a.y() == b.y()))
     {
         // Straight lines exactly: from the start up to, not including, the end.
-        int x0 = a.x() == b.x() ? a.x() : (a.x() < b.x() ? a.x() : b.x() + 1);
-        int x1 = a.x() == b.x() ? a.x() + 1 : (a.x() < b.x() ? b.x() : a.x() + 1);
-        int y0 = a.y() == b.y() ? a.y() : (a.y() < b.y() ? a.y() : b.y() + 1);
-        int y1 = a.y() == b.y() ? a.y() + 1 : (a.y() < b.y() ? b.y() : a.y() + 1);
-        Fill(Rect(x0, y0, x1, y1), pen.color);
+        Fill(LinePixels(a, b), pen.color);
         return;
     }
     QPen qpen(pen.color, w == 1 ? 0 : w);

@@ -176,18 +176,7 @@ void RecordingDC::RemoveClip()
 
 int RecordingDC::GetDeviceCaps(int nIndex) const
 {
-    switch (nIndex)
-    {
-    case HORZRES:
-        return m_size.width();
-    case VERTRES:
-        return m_size.height();
-    case LOGPIXELSX:
-    case LOGPIXELSY:
-        return m_nDpi;
-    default:
-        return 0;
-    }
+    return DeviceCaps(nIndex, m_size, m_nDpi, m_nDpi);
 }
 
 void RecordingDC::TextOut(int x, int y, const std::string& strText)
@@ -254,27 +243,8 @@ QPoint RecordingDC::MoveTo(int x, int y)
 
 void RecordingDC::LineTo(int x, int y)
 {
-    QPoint a = LPtoDP(CurrentPosition());
-    QPoint b = LPtoDP(QPoint(x, y));
-    SetCurrentPosition(QPoint(x, y));
-    // The pixels from the start up to the end, the end itself left out.
-    Rect box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()) + 1,
-             std::max(a.y(), b.y()) + 1);
-    if (a.x() == b.x())
-    {
-        if (a.y() < b.y())
-            --box.bottom;
-        else
-            ++box.top;
-    }
-    else if (a.y() == b.y())
-    {
-        if (a.x() < b.x())
-            --box.right;
-        else
-            ++box.left;
-    }
-    Record("LineTo", {x, y}, {}, box);
+    const auto [a, b] = DeviceLineTo(x, y);
+    Record("LineTo", {x, y}, {}, LinePixels(a, b));
 }
 
 void RecordingDC::PlayPicture(const Picture& picture, const Rect& rc)

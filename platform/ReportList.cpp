@@ -1,5 +1,6 @@
 #include "platform/ReportList.h"
 
+#include "base/LittleEndian.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialog.h"
 #include "platform/Profile.h"
@@ -26,16 +27,8 @@ constexpr uint32_t kMaxStoredWidth = 0xFFFF;
 
 void PutU32(std::vector<unsigned char>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-uint32_t GetU32(const std::vector<unsigned char>& in, std::size_t nAt)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(in[nAt + i]) << (8 * i);
-    return v;
+    out.resize(out.size() + 4);
+    le::PutU32(out.data() + out.size() - 4, v);
 }
 
 // Cells drawn as in every list; no dotted frame around the one cell that has
@@ -84,13 +77,13 @@ bool SortHeader::LoadWidths(const std::vector<unsigned char>& data)
 {
     if (data.size() < 4)
         return false;
-    const uint32_t nCount = GetU32(data, 0);
+    const uint32_t nCount = le::GetU32(data.data());
     if (nCount != static_cast<uint32_t>(count()) || data.size() < 4 + 4 * std::size_t(nCount))
         return false;
     std::vector<int> widths;
     for (uint32_t i = 0; i < nCount; ++i)
     {
-        const uint32_t nWidth = GetU32(data, 4 + 4 * std::size_t(i));
+        const uint32_t nWidth = le::GetU32(data.data() + 4 + 4 * std::size_t(i));
         if (nWidth > kMaxStoredWidth)
             return false;
         widths.push_back(static_cast<int>(nWidth));

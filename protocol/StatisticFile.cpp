@@ -241,6 +241,73 @@ std::string XmlText(const std::string& s)
     return out;
 }
 
+// The attribute groups that the writer and the reader share, each in the
+// order the file has them.
+struct STextAttribute
+{
+    const char* pszName;
+    RecordText<512> SStatisticRecord::*field;
+};
+constexpr STextAttribute kProtocolTexts[] = {
+    {"StartDate", &SStatisticRecord::StartDate}, {"StartTime", &SStatisticRecord::StartTime},
+    {"StopDate", &SStatisticRecord::StopDate},   {"StopTime", &SStatisticRecord::StopTime},
+    {"Place", &SStatisticRecord::Place},         {"Company", &SStatisticRecord::Company},
+    {"Name", &SStatisticRecord::Name},           {"Signature", &SStatisticRecord::Signature},
+};
+constexpr STextAttribute kHardwareTexts[] = {
+    {"Name", &SStatisticRecord::HardwareName},
+    {"Version", &SStatisticRecord::HardwareVersion},
+    {"Date", &SStatisticRecord::HardwareDate},
+    {"Feature", &SStatisticRecord::HardwareFeature},
+};
+
+// A slave's inherited error counts, in decimal.
+struct SCountAttribute
+{
+    const char* pszName;
+    uint64_t (SStatisticRecord::*field)[64];
+};
+constexpr SCountAttribute kInheritedErrors[] = {
+    {"InheritedError1x", &SStatisticRecord::InheritedError1x},
+    {"InheritedError2x", &SStatisticRecord::InheritedError2x},
+    {"InheritedError3x", &SStatisticRecord::InheritedError3x},
+    {"InheritedError4x", &SStatisticRecord::InheritedError4x},
+    {"InheritedError5x", &SStatisticRecord::InheritedError5x},
+    {"InheritedError6x", &SStatisticRecord::InheritedError6x},
+};
+
+// The slave lists, in hex. A display copy missing from the file takes the
+// list named as its default (the held list the data-exchange list, as the
+// files have always been read); a missing list stays 0.
+struct SListAttribute
+{
+    const char* pszName;
+    uint64_t SStatisticRecord::*field;
+    uint64_t SStatisticRecord::*missing;
+};
+constexpr SListAttribute kSlaveLists[] = {
+    {"Dataexchange", &SStatisticRecord::Dataexchange, nullptr},
+    {"Datapresent", &SStatisticRecord::Datapresent, nullptr},
+    {"DataexchangeOnce", &SStatisticRecord::DataexchangeOnce, nullptr},
+    {"DatapresentOnce", &SStatisticRecord::DatapresentOnce, nullptr},
+    {"DatapresentOnceDrv", &SStatisticRecord::DatapresentOnceDrv, &SStatisticRecord::DataexchangeOnce},
+    {"DataexchangeDrv", &SStatisticRecord::DataexchangeDrv, &SStatisticRecord::Dataexchange},
+    {"DatapresentDrv", &SStatisticRecord::DatapresentDrv, &SStatisticRecord::Datapresent},
+};
+
+// The supply measurements, with three decimals.
+struct SFloatAttribute
+{
+    const char* pszName;
+    float SStatisticRecord::*field;
+};
+constexpr SFloatAttribute kSupplyValues[] = {
+    {"CycleTime", &SStatisticRecord::CycleTime},
+    {"Uasi", &SStatisticRecord::Uasi},
+    {"UasiMin", &SStatisticRecord::UasiMin},
+    {"UasiMax", &SStatisticRecord::UasiMax},
+};
+
 // Writing: every step must succeed for the file to count as written.
 class Writer
 {
@@ -302,14 +369,8 @@ bool CStatisticFile::WriteXml()
     w.Set("Description", Decimal(nLines));
     for (int i = 0; i < nLines; ++i)
         w.Set("Description" + Decimal(i), GetTextLine(strDescription, i));
-    w.Text("StartDate", r.StartDate);
-    w.Text("StartTime", r.StartTime);
-    w.Text("StopDate", r.StopDate);
-    w.Text("StopTime", r.StopTime);
-    w.Text("Place", r.Place);
-    w.Text("Company", r.Company);
-    w.Text("Name", r.Name);
-    w.Text("Signature", r.Signature);
+    for (const STextAttribute& t : kProtocolTexts)
+        w.Text(t.pszName, r.*t.field);
     w.Set("CycleTimeOK", Flag(r.CycleTimeOK));
     w.Set("UasiOK", Flag(r.UasiOK));
 
@@ -334,40 +395,27 @@ bool CStatisticFile::WriteXml()
         w.Set("OldMReq", Decimal(r.OldMReq[n]));
         w.Set("IOdate", Decimal(static_cast<int>(r.IOdate[n])));
         w.Set("Config", Level(r.Config[n]));
-        w.Set("InheritedError1x", Decimal(r.InheritedError1x[n]));
-        w.Set("InheritedError2x", Decimal(r.InheritedError2x[n]));
-        w.Set("InheritedError3x", Decimal(r.InheritedError3x[n]));
-        w.Set("InheritedError4x", Decimal(r.InheritedError4x[n]));
-        w.Set("InheritedError5x", Decimal(r.InheritedError5x[n]));
-        w.Set("InheritedError6x", Decimal(r.InheritedError6x[n]));
+        for (const SCountAttribute& c : kInheritedErrors)
+            w.Set(c.pszName, Decimal((r.*c.field)[n]));
     }
 
     m_Xml.Go_Root();
     w.Find("Info");
-    w.Set("Dataexchange", Hex(r.Dataexchange));
-    w.Set("Datapresent", Hex(r.Datapresent));
-    w.Set("DataexchangeOnce", Hex(r.DataexchangeOnce));
-    w.Set("DatapresentOnce", Hex(r.DatapresentOnce));
-    w.Set("DatapresentOnceDrv", Hex(r.DatapresentOnceDrv));
-    w.Set("DataexchangeDrv", Hex(r.DataexchangeDrv));
-    w.Set("DatapresentDrv", Hex(r.DatapresentDrv));
+    for (const SListAttribute& l : kSlaveLists)
+        w.Set(l.pszName, Hex(r.*l.field));
     w.Set("StartTime", Decimal(r.StartSeconds));
     w.Set("StopTime", Decimal(r.StopSeconds));
     w.Set("MeasuringTime", Decimal(r.MeasuringTime));
     w.Text("UasiCiclTime", r.UasiCiclTime);
-    w.Set("CycleTime", Fixed(r.CycleTime));
-    w.Set("Uasi", Fixed(r.Uasi));
-    w.Set("UasiMin", Fixed(r.UasiMin));
-    w.Set("UasiMax", Fixed(r.UasiMax));
+    for (const SFloatAttribute& v : kSupplyValues)
+        w.Set(v.pszName, Fixed(r.*v.field));
     w.Set("Snok", Decimal(r.Snok));
 
     m_Xml.Go_Root();
     w.Find("Info");
     w.Add("Hardware");
-    w.Text("Name", r.HardwareName);
-    w.Text("Version", r.HardwareVersion);
-    w.Text("Date", r.HardwareDate);
-    w.Text("Feature", r.HardwareFeature);
+    for (const STextAttribute& t : kHardwareTexts)
+        w.Text(t.pszName, r.*t.field);
     w.Set("Sftver", kSoftwareVersion);
 
     // A document that could not be built completely is not saved over the file.
@@ -407,14 +455,8 @@ bool CStatisticFile::ReadTestprotocol(SStatisticRecord& r)
         return false;
     Attributes a(m_Xml);
     a.Text("Facility", r.Facility);
-    a.Text("StartDate", r.StartDate);
-    a.Text("StartTime", r.StartTime);
-    a.Text("StopDate", r.StopDate);
-    a.Text("StopTime", r.StopTime);
-    a.Text("Place", r.Place);
-    a.Text("Company", r.Company);
-    a.Text("Name", r.Name);
-    a.Text("Signature", r.Signature);
+    for (const STextAttribute& t : kProtocolTexts)
+        a.Text(t.pszName, r.*t.field);
 
     std::string strCount;
     if (a.Get("Description", strCount))
@@ -472,46 +514,29 @@ bool CStatisticFile::ReadInfo(SStatisticRecord& r)
         a.Number("IOdate", r.IOdate[n],
                  [](const std::string& s) { return static_cast<uint8_t>(ReadU64(s) & 0xFF); });
         a.Number("Config", r.Config[n], ReadU32);
-        a.Number("InheritedError1x", r.InheritedError1x[n], [](const std::string& s) { return ReadU64(s); });
-        a.Number("InheritedError2x", r.InheritedError2x[n], [](const std::string& s) { return ReadU64(s); });
-        a.Number("InheritedError3x", r.InheritedError3x[n], [](const std::string& s) { return ReadU64(s); });
-        a.Number("InheritedError4x", r.InheritedError4x[n], [](const std::string& s) { return ReadU64(s); });
-        a.Number("InheritedError5x", r.InheritedError5x[n], [](const std::string& s) { return ReadU64(s); });
-        a.Number("InheritedError6x", r.InheritedError6x[n], [](const std::string& s) { return ReadU64(s); });
+        for (const SCountAttribute& c : kInheritedErrors)
+            a.Number(c.pszName, (r.*c.field)[n], [](const std::string& s) { return ReadU64(s); });
     }
 
     m_Xml.Go_Root();
     m_Xml.Find_Descendant("Info");
     const auto hex = [](const std::string& s) { return ReadU64(s, 16); };
-    a.Number("Dataexchange", r.Dataexchange, hex);
-    a.Number("Datapresent", r.Datapresent, hex);
-    a.Number("DataexchangeOnce", r.DataexchangeOnce, hex);
-    a.Number("DatapresentOnce", r.DatapresentOnce, hex);
-    // The display copies default to the lists just read (the held list to
-    // the data-exchange list, as the files have always been read).
-    if (!a.Number("DatapresentOnceDrv", r.DatapresentOnceDrv, hex))
-        r.DatapresentOnceDrv = r.DataexchangeOnce;
-    if (!a.Number("DataexchangeDrv", r.DataexchangeDrv, hex))
-        r.DataexchangeDrv = r.Dataexchange;
-    if (!a.Number("DatapresentDrv", r.DatapresentDrv, hex))
-        r.DatapresentDrv = r.Datapresent;
+    for (const SListAttribute& l : kSlaveLists)
+        if (!a.Number(l.pszName, r.*l.field, hex) && l.missing)
+            r.*l.field = r.*l.missing;
     a.Number("StartTime", r.StartSeconds, ReadInt);
     a.Number("StopTime", r.StopSeconds, ReadInt);
     if (!a.Number("MeasuringTime", r.MeasuringTime, ReadInt))
         r.MeasuringTime = 0;
     a.Text("UasiCiclTime", r.UasiCiclTime);
-    a.Number("CycleTime", r.CycleTime, ReadFloat);
-    a.Number("Uasi", r.Uasi, ReadFloat);
-    a.Number("UasiMin", r.UasiMin, ReadFloat);
-    a.Number("UasiMax", r.UasiMax, ReadFloat);
+    for (const SFloatAttribute& v : kSupplyValues)
+        a.Number(v.pszName, r.*v.field, ReadFloat);
     a.Number("Snok", r.Snok, [](const std::string& s) { return ReadU64(s); });
 
     m_Xml.Go_Root();
     if (!m_Xml.Find_Descendant("Info") || !m_Xml.Find_Descendant("Hardware"))
         return false;
-    a.Text("Name", r.HardwareName);
-    a.Text("Version", r.HardwareVersion);
-    a.Text("Date", r.HardwareDate);
-    a.Text("Feature", r.HardwareFeature);
+    for (const STextAttribute& t : kHardwareTexts)
+        a.Text(t.pszName, r.*t.field);
     return true;
 }

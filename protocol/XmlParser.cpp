@@ -690,22 +690,26 @@ bool XML_PARSER::Go_Parent()
     return true;
 }
 
-bool XML_PARSER::Go_Next_Sibling()
+bool XML_PARSER::_go_sibling(bool bNext)
 {
     const NodeKind k = _node_kind(m_pCurrent);
-    if ((k != NodeKind::Element && k != NodeKind::CData) || !m_pCurrent->next || IsDocumentNode(m_pCurrent))
+    if (k != NodeKind::Element && k != NodeKind::CData)
         return false;
-    _become_current(m_pCurrent->next);
+    xmlNode* pSibling = bNext ? m_pCurrent->next : m_pCurrent->prev;
+    if (!pSibling || IsDocumentNode(m_pCurrent))
+        return false;
+    _become_current(pSibling);
     return true;
+}
+
+bool XML_PARSER::Go_Next_Sibling()
+{
+    return _go_sibling(true);
 }
 
 bool XML_PARSER::Go_Previous_Sibling()
 {
-    const NodeKind k = _node_kind(m_pCurrent);
-    if ((k != NodeKind::Element && k != NodeKind::CData) || !m_pCurrent->prev || IsDocumentNode(m_pCurrent))
-        return false;
-    _become_current(m_pCurrent->prev);
-    return true;
+    return _go_sibling(false);
 }
 
 bool XML_PARSER::Go_Child_Named(const std::string& strName)
@@ -744,12 +748,13 @@ bool XML_PARSER::Go_Ancestor_Named(const std::string& strName)
     return false;
 }
 
-bool XML_PARSER::Go_Next_Sibling_Named(const std::string& strName)
+// The search starts at the current node itself.
+bool XML_PARSER::_go_sibling_named(const std::string& strName, bool bNext)
 {
     const NodeKind k = _node_kind(m_pCurrent);
     if (k != NodeKind::Element && k != NodeKind::CData)
         return false;
-    for (xmlNode* p = m_pCurrent; p; p = p->next)
+    for (xmlNode* p = m_pCurrent; p; p = bNext ? p->next : p->prev)
         if (NodeName(p) == strName)
         {
             _become_current(p);
@@ -759,19 +764,14 @@ bool XML_PARSER::Go_Next_Sibling_Named(const std::string& strName)
     return false;
 }
 
+bool XML_PARSER::Go_Next_Sibling_Named(const std::string& strName)
+{
+    return _go_sibling_named(strName, true);
+}
+
 bool XML_PARSER::Go_Previous_Sibling_Named(const std::string& strName)
 {
-    const NodeKind k = _node_kind(m_pCurrent);
-    if (k != NodeKind::Element && k != NodeKind::CData)
-        return false;
-    for (xmlNode* p = m_pCurrent; p; p = p->prev)
-        if (NodeName(p) == strName)
-        {
-            _become_current(p);
-            return true;
-        }
-    _read_node_info(m_pCurrent);
-    return false;
+    return _go_sibling_named(strName, false);
 }
 
 bool XML_PARSER::_find_descendant(const std::string& strName)
@@ -811,26 +811,26 @@ int XML_PARSER::Get_Attribute_Count()
     return static_cast<int>(m_astrAttrNames.size());
 }
 
-const std::string& XML_PARSER::Get_Attribute_Name(int nIndex)
+const std::string& XML_PARSER::_attribute_at(const std::vector<std::string>& astr, int nIndex,
+                                             const char* pszError)
 {
     if (nIndex < 0 || nIndex >= Get_Attribute_Count())
     {
-        m_strLastError = "XML_PARSER::Get_Attribute_Name(int) failed";
+        m_strLastError = pszError;
         return m_strEmpty;
     }
     m_strLastError = m_strSuccess;
-    return m_astrAttrNames[static_cast<std::size_t>(nIndex)];
+    return astr[static_cast<std::size_t>(nIndex)];
+}
+
+const std::string& XML_PARSER::Get_Attribute_Name(int nIndex)
+{
+    return _attribute_at(m_astrAttrNames, nIndex, "XML_PARSER::Get_Attribute_Name(int) failed");
 }
 
 const std::string& XML_PARSER::Get_Attribute_Value(int nIndex)
 {
-    if (nIndex < 0 || nIndex >= Get_Attribute_Count())
-    {
-        m_strLastError = "XML_PARSER::Get_Attribute_Value(int) failed";
-        return m_strEmpty;
-    }
-    m_strLastError = m_strSuccess;
-    return m_astrAttrValues[static_cast<std::size_t>(nIndex)];
+    return _attribute_at(m_astrAttrValues, nIndex, "XML_PARSER::Get_Attribute_Value(int) failed");
 }
 
 bool XML_PARSER::Find_Attribute(const std::string& strName)
@@ -903,7 +903,7 @@ xmlNode* XML_PARSER::_new_node(bool bCData, const std::string& strName)
     return xmlNewDocNode(m_pDocument, nullptr, X(strName), nullptr);
 }
 
-bool XML_PARSER::_add_lastchild(xmlNode* pNew, const char*)
+bool XML_PARSER::_add_lastchild(xmlNode* pNew)
 {
     const bool bElement = pNew->type == XML_ELEMENT_NODE;
     if (!m_pCurrent)
@@ -935,10 +935,10 @@ bool XML_PARSER::_add_lastchild(xmlNode* pNew, const char*)
     return true;
 }
 
-bool XML_PARSER::_add_firstchild(xmlNode* pNew, const char* pszTopLevelError)
+bool XML_PARSER::_add_firstchild(xmlNode* pNew)
 {
     if (!m_pCurrent || !FirstChild(m_pCurrent))
-        return _add_lastchild(pNew, pszTopLevelError);
+        return _add_lastchild(pNew);
     // A document holds one root element and no CDATA of its own.
     if (m_pCurrent->type != XML_ELEMENT_NODE)
     {
@@ -951,30 +951,45 @@ bool XML_PARSER::_add_firstchild(xmlNode* pNew, const char* pszTopLevelError)
     return true;
 }
 
-bool XML_PARSER::_add_before(xmlNode* pNew, const char*)
+bool XML_PARSER::_add_sibling(xmlNode* pNew, bool bAfter, const char* pszTopLevelError)
 {
     if (!m_pCurrent || Is_Top_Level() || !m_pCurrent->parent)
     {
-        xmlFreeNode(pNew);
-        return false;
-    }
-    xmlAddPrevSibling(m_pCurrent, pNew);
-    _become_current(pNew);
-    return true;
-}
-
-bool XML_PARSER::_add_after(xmlNode* pNew, const char* pszTopLevelError)
-{
-    if (!m_pCurrent || Is_Top_Level() || !m_pCurrent->parent)
-    {
-        if (Is_Top_Level())
+        if (pszTopLevelError && Is_Top_Level())
             m_strLastError = pszTopLevelError;
         xmlFreeNode(pNew);
         return false;
     }
-    xmlAddNextSibling(m_pCurrent, pNew);
+    if (bAfter)
+        xmlAddNextSibling(m_pCurrent, pNew);
+    else
+        xmlAddPrevSibling(m_pCurrent, pNew);
     _become_current(pNew);
     return true;
+}
+
+bool XML_PARSER::_add_new(bool bCData, const std::string& strValue, Place where, const char* pszTopLevelError)
+{
+    xmlNode* p = _new_node(bCData, bCData ? std::string() : strValue);
+    if (!p)
+        return false;
+    bool bAdded = false;
+    switch (where)
+    {
+    case Place::LastChild:
+        bAdded = _add_lastchild(p);
+        break;
+    case Place::FirstChild:
+        bAdded = _add_firstchild(p);
+        break;
+    case Place::Before:
+    case Place::After:
+        bAdded = _add_sibling(p, where == Place::After, pszTopLevelError);
+        break;
+    }
+    if (bAdded && bCData)
+        Set_TextValue(strValue);
+    return bAdded;
 }
 
 namespace
@@ -987,62 +1002,42 @@ const char* const kCDataAfterTop =
 
 bool XML_PARSER::Add_NodeLastChild(const std::string& strName)
 {
-    xmlNode* p = _new_node(false, strName);
-    return p && _add_lastchild(p, nullptr);
+    return _add_new(false, strName, Place::LastChild, nullptr);
 }
 
 bool XML_PARSER::Add_NodeFirstChild(const std::string& strName)
 {
-    xmlNode* p = _new_node(false, strName);
-    return p && _add_firstchild(p, nullptr);
+    return _add_new(false, strName, Place::FirstChild, nullptr);
 }
 
 bool XML_PARSER::Add_NodeBefore(const std::string& strName)
 {
-    xmlNode* p = _new_node(false, strName);
-    return p && _add_before(p, nullptr);
+    return _add_new(false, strName, Place::Before, nullptr);
 }
 
 bool XML_PARSER::Add_NodeAfter(const std::string& strName)
 {
-    xmlNode* p = _new_node(false, strName);
-    return p && _add_after(p, kNodeAfterTop);
+    return _add_new(false, strName, Place::After, kNodeAfterTop);
 }
 
 bool XML_PARSER::Add_CDataLastChild(const std::string& strText)
 {
-    xmlNode* p = _new_node(true, std::string());
-    if (!p || !_add_lastchild(p, nullptr))
-        return false;
-    Set_TextValue(strText);
-    return true;
+    return _add_new(true, strText, Place::LastChild, nullptr);
 }
 
 bool XML_PARSER::Add_CDataFirstChild(const std::string& strText)
 {
-    xmlNode* p = _new_node(true, std::string());
-    if (!p || !_add_firstchild(p, nullptr))
-        return false;
-    Set_TextValue(strText);
-    return true;
+    return _add_new(true, strText, Place::FirstChild, nullptr);
 }
 
 bool XML_PARSER::Add_CDataBefore(const std::string& strText)
 {
-    xmlNode* p = _new_node(true, std::string());
-    if (!p || !_add_before(p, nullptr))
-        return false;
-    Set_TextValue(strText);
-    return true;
+    return _add_new(true, strText, Place::Before, nullptr);
 }
 
 bool XML_PARSER::Add_CDataAfter(const std::string& strText)
 {
-    xmlNode* p = _new_node(true, std::string());
-    if (!p || !_add_after(p, kCDataAfterTop))
-        return false;
-    Set_TextValue(strText);
-    return true;
+    return _add_new(true, strText, Place::After, kCDataAfterTop);
 }
 
 // ---- Removing nodes -------------------------------------------------------

@@ -105,11 +105,23 @@ class XML_PARSER
     void _path_pop();
     void _parse_node(xmlNode* pNode);
     bool _find_descendant(const std::string& strName);
+    enum class Place
+    {
+        LastChild,
+        FirstChild,
+        Before,
+        After
+    };
     xmlNode* _new_node(bool bCData, const std::string& strName);
-    bool _add_lastchild(xmlNode* pNew, const char* pszTopLevelError);
-    bool _add_firstchild(xmlNode* pNew, const char* pszTopLevelError);
-    bool _add_before(xmlNode* pNew, const char* pszTopLevelError);
-    bool _add_after(xmlNode* pNew, const char* pszTopLevelError);
+    // A new element named strValue, or a CDATA section holding it, at the
+    // place given; it becomes the current node.
+    bool _add_new(bool bCData, const std::string& strValue, Place where, const char* pszTopLevelError);
+    bool _add_lastchild(xmlNode* pNew);
+    bool _add_firstchild(xmlNode* pNew);
+    bool _add_sibling(xmlNode* pNew, bool bAfter, const char* pszTopLevelError);
+    bool _go_sibling(bool bNext);
+    bool _go_sibling_named(const std::string& strName, bool bNext);
+    const std::string& _attribute_at(const std::vector<std::string>& astr, int nIndex, const char* pszError);
     void _become_current(xmlNode* pNode);
     void _free_document();
     bool _serialize(const char* pszEncoding, bool bIndent, std::string& strOut);

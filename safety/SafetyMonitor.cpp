@@ -340,6 +340,20 @@ std::size_t CSafetyMonitor::ClassifyEvents(unsigned a)
         nState = nNew;
         nCount = 0;
     };
+    // Missing answers at i in a stable state: a short run of them is passed
+    // over, a long one (three or more, or a long pause after it) leaves for
+    // the search, as does any run when bLeave.
+    auto PassMissing = [&](bool bLeave)
+    {
+        const SRun run = RunAt(i);
+        if (bLeave || run.nEnd - i >= 3 || run.bLongGap)
+            Enter(1);
+        else
+        {
+            Mark(i, run.nEnd, SAFE_IGNORE);
+            i = run.nEnd;
+        }
+    };
 
     while (i < n)
     {
@@ -417,16 +431,7 @@ std::size_t CSafetyMonitor::ClassifyEvents(unsigned a)
 
         case 3: // locked
             if (e.bMissing)
-            {
-                const SRun run = RunAt(i);
-                if (run.nEnd - i >= 3 || run.bLongGap || nCount < 8)
-                    Enter(1);
-                else
-                {
-                    Mark(i, run.nEnd, SAFE_IGNORE);
-                    i = run.nEnd;
-                }
-            }
+                PassMissing(nCount < 8);
             else if (v == 0)
                 Enter(4);
             else if (v == table[k])
@@ -468,16 +473,7 @@ std::size_t CSafetyMonitor::ClassifyEvents(unsigned a)
 
         case 5: // both open, stable
             if (e.bMissing)
-            {
-                const SRun run = RunAt(i);
-                if (run.nEnd - i >= 3 || run.bLongGap)
-                    Enter(1);
-                else
-                {
-                    Mark(i, run.nEnd, SAFE_IGNORE);
-                    i = run.nEnd;
-                }
-            }
+                PassMissing(false);
             else if (v != 0)
                 Enter(1);
             else
@@ -518,16 +514,7 @@ std::size_t CSafetyMonitor::ClassifyEvents(unsigned a)
         {
             const uint8_t nOther = nState == 8 ? 12 : 3;
             if (e.bMissing)
-            {
-                const SRun run = RunAt(i);
-                if (run.nEnd - i >= 3 || run.bLongGap)
-                    Enter(1);
-                else
-                {
-                    Mark(i, run.nEnd, SAFE_IGNORE);
-                    i = run.nEnd;
-                }
-            }
+                PassMissing(false);
             else if (v & nOther)
                 Enter(1);
             else if (v == 0 && i > 0 && ev[i - 1].nValue == 0)

@@ -14,27 +14,16 @@ SGridRect Rect(int left, int top, int right, int bottom)
     return SGridRect{left, top, right, bottom};
 }
 
-int GridTop(const SSlaveGridMetrics& m)
-{
-    return m.V(40) + m.V(15) + m.V(6);
-}
-
-// The legend and the Clear button start here, below the sixteenth row.
-int BelowGrid(const SSlaveGridMetrics& m)
-{
-    return GridTop(m) + m.V(5) + 16 * m.pitch;
-}
-
 int ClearTop(const SSlaveGridMetrics& m, bool bWide)
 {
     // The wide button would run into the first legend row: it goes below it.
-    return bWide ? BelowGrid(m) + 7 + m.V(20) + m.V(5) : BelowGrid(m) + m.V(15);
+    return bWide ? m.BelowGrid() + 7 + m.V(20) + m.V(5) : m.BelowGrid() + m.V(15);
 }
 
 int PageBottom(const SSlaveGridMetrics& m, bool bWide)
 {
-    const int nGroup = m.V(40) + 16 * m.pitch - 4 + m.V(15) + m.V(6) + m.V(5);
-    const int nLegend = BelowGrid(m) + 5 + 30 + SLAVE_BUTTON_HEIGHT;
+    const int nGroup = m.StatusGroupBottom();
+    const int nLegend = m.BelowGrid() + 5 + 30 + SLAVE_BUTTON_HEIGHT;
     const int nClear = ClearTop(m, bWide) + m.V(20) + m.V(5);
     return std::max({nGroup, nLegend, nClear});
 }
@@ -62,27 +51,22 @@ SConsecutiveLayout ConsecutiveLayout(int nWidth, int nHeight, bool bWideClear)
 {
     // As on the overview pages, the 384ths are taken of the largest height
     // at which the lowest control still ends inside the page.
-    int h = std::max(nHeight, 0);
-    while (h > 0 && PageBottom(SlaveGridMetrics(nWidth, h), bWideClear) > nHeight)
-        --h;
+    const int h = FittedGridHeight(
+        nWidth, nHeight, [bWideClear](const SSlaveGridMetrics& mh) { return PageBottom(mh, bWideClear); });
 
     SConsecutiveLayout l;
     const SSlaveGridMetrics& m = l.m = SlaveGridMetrics(nWidth, h);
     const int s = l.s = m.colW / 19;
     const int u = m.u;
 
-    const int nGroupTop = m.V(40) - m.V(20);
-    const int nGroupBottom = m.V(40) + 16 * m.pitch - 4 + m.V(15) + m.V(6) + m.V(5);
-    l.groupA = Rect(m.GroupALeft(), nGroupTop, m.GroupARight(), nGroupBottom);
-    l.groupB = Rect(m.GroupBLeft(), nGroupTop, m.GroupBRight(), nGroupBottom);
-    for (int k = 0; k < 4; ++k)
-        l.header[k] = Rect(m.x[k] + 4 * s, m.V(40), m.x[k] + 19 * s, m.V(40) + m.V(15));
+    PlaceSlaveGroups(m, m.StatusGroupBottom(), l.groupA, l.groupB);
+    PlaceStatusHeadings(m, s, l.header);
     for (unsigned e = 0; e < 64; ++e)
     {
         if (!ConsecutiveHasButton(e))
             continue;
         const int x = m.x[e / 16];
-        const int top = GridTop(m) + static_cast<int>(e % 16) * m.pitch;
+        const int top = m.GridTop() + static_cast<int>(e % 16) * m.pitch;
         l.number[e] = Rect(x, top, x + 3 * s, top + m.V(15));
         const int xButton = l.number[e].right + 5;
         l.button[e] = Rect(xButton, top, xButton + SLAVE_BUTTON_WIDTH, top + SLAVE_BUTTON_HEIGHT);
@@ -92,7 +76,7 @@ SConsecutiveLayout ConsecutiveLayout(int nWidth, int nHeight, bool bWideClear)
     const int nClearRight = bWideClear ? 90 * u + static_cast<int>((90 * u - 14 * u) * 1.2) : 90 * u;
     l.clear = Rect(14 * u, nClearTop, nClearRight, nClearTop + m.V(20) + m.V(5));
 
-    const int y0 = BelowGrid(m) + 5;
+    const int y0 = m.BelowGrid() + 5;
     const int xA = 90 * u + 20;
     const int xB = static_cast<int>(2.5 * xA);
     const int xE = xB + 40 + 180 * u;

@@ -41,10 +41,34 @@ struct SSlaveGridMetrics
     int GroupARight() const { return nWidth / 2 - 4 * u; }
     int GroupBLeft() const { return nWidth / 2 + 4 * u; }
     int GroupBRight() const { return nWidth / 2 + 4 * u + 2 * colW + 56 * u; }
+    // Top of the group boxes, of the first grid row (below the headings),
+    // and where the rows below the sixteenth start.
+    int GroupTop() const { return V(40) - V(20); }
+    int GridTop() const { return V(40) + V(15) + V(6); }
+    int BelowGrid() const { return GridTop() + V(5) + 16 * pitch; }
+    // The bottom of the group boxes around the 16 rows of the status grids.
+    int StatusGroupBottom() const { return BelowGrid() - 4; }
 };
 
 // The metrics of a page W wide, with the vertical measures taken of nHeight.
 SSlaveGridMetrics SlaveGridMetrics(int nWidth, int nHeight);
+
+// The largest height h <= H at which the page's lowest control, as
+// fnBottom(metrics of h) gives it, still ends inside the page; the bottoms
+// grow with h.
+template <class Bottom> int FittedGridHeight(int nWidth, int nHeight, Bottom&& fnBottom)
+{
+    int h = nHeight > 0 ? nHeight : 0;
+    while (h > 0 && fnBottom(SlaveGridMetrics(nWidth, h)) > nHeight)
+        --h;
+    return h;
+}
+
+// The two group boxes from the top down to nBottom.
+void PlaceSlaveGroups(const SSlaveGridMetrics& m, int nBottom, SGridRect& groupA, SGridRect& groupB);
+// The status grids' column headings, over the status cells (s: a
+// nineteenth of a column).
+void PlaceStatusHeadings(const SSlaveGridMetrics& m, int s, SGridRect (&header)[4]);
 
 // The overview pages' controls; entry 32 has its (empty) places too.
 struct SOverviewLayout

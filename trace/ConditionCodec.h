@@ -13,6 +13,7 @@
 // The functions here work on plain arrays; the data store's members of the
 // same names apply them to its applied condition arrays and image members.
 
+#include "base/LittleEndian.h"
 #include "trace/TraceCondition.h"
 
 #include <cstddef>
@@ -76,37 +77,12 @@ constexpr std::uint16_t NO_REQUEST_CODE = 0xFFFF;
 constexpr std::uint16_t BROADCAST_RESET_CODE = 0x7F5;
 
 // Little-endian fields.
-inline void PutU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void PutU64(std::uint8_t* p, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline std::uint16_t GetU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-inline std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-inline std::uint64_t GetU64(const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
+using le::GetU16;
+using le::GetU32;
+using le::GetU64;
+using le::PutU16;
+using le::PutU32;
+using le::PutU64;
 
 // The condition index of the new format: 3 x kind + level for the trigger
 // and the trigger output, 6 for the recording filter; -1 for the others.

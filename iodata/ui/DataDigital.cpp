@@ -10,7 +10,6 @@ using namespace iodata_ui;
 
 namespace
 {
-constexpr unsigned PAGE_REFRESH_MS = 290;
 // Units of the layout (558 across, 384 down).
 constexpr int GROUP_LEFT[2] = {6, 282};
 constexpr int GROUP_WIDTH = 270;
@@ -33,7 +32,10 @@ std::string Shown(const QLabel* p)
 }
 } // namespace
 
-CDataDigital::CDataDigital(const CIoDataStore& store) : PropertyPage(IDD_DATA_DIGITAL), m_store(store) {}
+CDataDigital::CDataDigital(const CIoDataStore& store)
+    : pf::TimedPage(IDD_DATA_DIGITAL, IDT_DATA_PAGE, DATA_PAGE_TICK_MS), m_store(store)
+{
+}
 
 bool CDataDigital::OnInitDialog()
 {
@@ -81,33 +83,9 @@ bool CDataDigital::OnInitDialog()
     return true;
 }
 
-void CDataDigital::OnSetActive()
-{
-    if (!m_bActive)
-    {
-        SetTimer(IDT_PAGE_REFRESH, PAGE_REFRESH_MS);
-        m_bActive = 1;
-    }
-}
-
-bool CDataDigital::OnKillActive()
-{
-    if (m_bActive)
-    {
-        m_bActive = 0;
-        KillTimer(IDT_PAGE_REFRESH);
-    }
-    return true;
-}
-
-void CDataDigital::OnTimer(unsigned)
-{
-    update();
-}
-
 void CDataDigital::Refresh()
 {
-    if (!m_bActive || !m_pSheet || !IsCreated())
+    if (!TimerRunning() || !m_pSheet || !IsCreated())
         return;
     const bool bInvert = m_store.m_bProcessImageOutput != 0;
     for (unsigned k = 0; k < 64; ++k)

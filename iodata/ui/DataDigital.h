@@ -3,8 +3,7 @@
 // input bits of every present slave in a grid of 64 entries, single and A
 // slaves on the left, B slaves on the right, and the output data mode in
 // use below it (output bits are shown inverted in the process-image mode).
-#include "platform/PropertySheet.h"
-#include "statistics/StatisticsSheetModel.h" // IDT_PAGE_REFRESH: the page's timer while it is active
+#include "platform/TimedPage.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -17,7 +16,7 @@ class CIoDataStore;
 
 constexpr unsigned IDD_DATA_DIGITAL = 251;
 
-class CDataDigital : public pf::PropertyPage
+class CDataDigital : public pf::TimedPage
 {
   public:
     explicit CDataDigital(const CIoDataStore& store);
@@ -27,9 +26,6 @@ class CDataDigital : public pf::PropertyPage
     void Refresh();
 
     bool OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(unsigned nId) override;
 
     // What the page shows, for tests.
     std::string OutputBits(unsigned nEntry) const;
@@ -37,7 +33,6 @@ class CDataDigital : public pf::PropertyPage
     std::string AddressLabel(unsigned nEntry) const;
     std::string OutputModeText() const;
 
-    uint8_t m_bActive = 0;
     std::string m_strOutputMode;
     QLabel* m_wndModeLabel = nullptr;
     QLabel* m_wndModeText = nullptr;

@@ -11,7 +11,6 @@ using namespace iodata_ui;
 
 namespace
 {
-constexpr unsigned PAGE_REFRESH_MS = 290;
 // Units of the layout (558 across, 384 down).
 constexpr int COLUMN_LEFT[2] = {10, 284};
 constexpr int COLUMN_WIDTH = 264;
@@ -26,7 +25,10 @@ std::string Shown(const QLabel* p)
 }
 } // namespace
 
-CDataSafety::CDataSafety(const CConnectionStore& store) : PropertyPage(IDD_DATA_SAFETY), m_store(store) {}
+CDataSafety::CDataSafety(const CConnectionStore& store)
+    : pf::TimedPage(IDD_DATA_SAFETY, IDT_DATA_PAGE, DATA_PAGE_TICK_MS), m_store(store)
+{
+}
 
 bool CDataSafety::OnInitDialog()
 {
@@ -57,33 +59,9 @@ bool CDataSafety::OnInitDialog()
     return true;
 }
 
-void CDataSafety::OnSetActive()
-{
-    if (!m_bActive)
-    {
-        SetTimer(IDT_PAGE_REFRESH, PAGE_REFRESH_MS);
-        m_bActive = 1;
-    }
-}
-
-bool CDataSafety::OnKillActive()
-{
-    if (m_bActive)
-    {
-        m_bActive = 0;
-        KillTimer(IDT_PAGE_REFRESH);
-    }
-    return true;
-}
-
-void CDataSafety::OnTimer(unsigned)
-{
-    update();
-}
-
 void CDataSafety::Refresh()
 {
-    if (!m_bActive || !m_pSheet || !IsCreated())
+    if (!TimerRunning() || !m_pSheet || !IsCreated())
         return;
     for (unsigned n = 1; n < 32; ++n)
         if (const auto text = SafetyStateText(m_pSheet->Poll(), n, m_store.m_nFirmwareLevel))

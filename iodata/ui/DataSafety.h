@@ -3,7 +3,7 @@
 // addresses 1 to 31 the state of the contacts of its two safety inputs,
 // from the safety data with the full firmware level, else from its input
 // bits (both open or both closed only).
-#include "platform/PropertySheet.h"
+#include "platform/TimedPage.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -16,7 +16,7 @@ class CDataInOutSheet;
 
 constexpr unsigned IDD_DATA_SAFETY = 253;
 
-class CDataSafety : public pf::PropertyPage
+class CDataSafety : public pf::TimedPage
 {
   public:
     // The firmware level is read from the store at each refresh.
@@ -27,16 +27,12 @@ class CDataSafety : public pf::PropertyPage
     void Refresh();
 
     bool OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(unsigned nId) override;
 
     // What the page shows, for tests.
     std::string StateText(unsigned nAddress) const;
     std::string AddressLabel(unsigned nAddress) const;
     std::string GroupText() const;
 
-    uint8_t m_bActive = 0;
     QFont m_font;
     QGroupBox* m_wndGroup = nullptr;
     QLabel* m_awndStateHeader[2] = {};

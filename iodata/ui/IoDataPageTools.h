@@ -11,6 +11,10 @@
 
 namespace iodata_ui
 {
+// The digital and safety pages' repaint timer, running while the page is shown.
+constexpr unsigned IDT_DATA_PAGE = 3;
+constexpr unsigned DATA_PAGE_TICK_MS = 290;
+
 // The pages' control font: the dialog face at its smallest size.
 QFont PageFont();
 

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 CStatAdvPage::CStatAdvPage(CStatisticsSheet& sheet)
-    : CStatRefreshPage(IDD_STAT_ADV, IDT_ADV_PAGE, ADV_PAGE_TICK_MS), m_sheet(sheet)
+    : pf::TimedPage(IDD_STAT_ADV, IDT_ADV_PAGE, ADV_PAGE_TICK_MS), m_sheet(sheet)
 {
 }
 

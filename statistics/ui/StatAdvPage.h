@@ -7,8 +7,8 @@
 // them. Every refresh also renews the per-slave texts the statistics record
 // keeps; the fields follow only while the page is shown. The window-free
 // half is statistics/AdvConfPageModels.h.
+#include "platform/TimedPage.h"
 #include "statistics/AdvConfLayout.h"
-#include "statistics/ui/StatRefreshPage.h"
 
 class CStatisticsSheet;
 class CStatCell;
@@ -18,7 +18,7 @@ class QPushButton;
 constexpr unsigned IDD_STAT_ADV = 136;
 constexpr unsigned IDC_HOLD_GO = 1077;
 
-class CStatAdvPage : public CStatRefreshPage
+class CStatAdvPage : public pf::TimedPage
 {
   public:
     explicit CStatAdvPage(CStatisticsSheet& sheet);

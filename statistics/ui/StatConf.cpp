@@ -18,7 +18,7 @@ const char* const kCodeHeaders[4] = {"IO", "ID", "ID1", "ID2"};
 } // namespace
 
 CStatConf::CStatConf(CStatisticsSheet& sheet)
-    : CStatRefreshPage(IDD_STAT_CONF, IDT_CONF_PAGE, CONF_PAGE_TICK_MS), m_sheet(sheet)
+    : pf::TimedPage(IDD_STAT_CONF, IDT_CONF_PAGE, CONF_PAGE_TICK_MS), m_sheet(sheet)
 {
 }
 

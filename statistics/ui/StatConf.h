@@ -6,8 +6,8 @@
 // renews the per-slave configuration texts the statistics record keeps;
 // the fields follow only while the page is shown, and stand still on hold.
 // The window-free half is statistics/AdvConfPageModels.h.
+#include "platform/TimedPage.h"
 #include "statistics/AdvConfLayout.h"
-#include "statistics/ui/StatRefreshPage.h"
 
 class CStatisticsSheet;
 class CStatCell;
@@ -16,7 +16,7 @@ class QPushButton;
 
 constexpr unsigned IDD_STAT_CONF = 135;
 
-class CStatConf : public CStatRefreshPage
+class CStatConf : public pf::TimedPage
 {
   public:
     explicit CStatConf(CStatisticsSheet& sheet);

@@ -11,7 +11,7 @@
 #include "store/MainFrameData.h"
 
 CStatData::CStatData(CStatisticsSheet& sheet)
-    : CStatRefreshPage(IDD_STAT_DATA, IDT_PAGE_REFRESH, DATA_PAGE_TICK_MS), m_sheet(sheet)
+    : pf::TimedPage(IDD_STAT_DATA, IDT_PAGE_REFRESH, DATA_PAGE_TICK_MS), m_sheet(sheet)
 {
 }
 

@@ -3,7 +3,7 @@
 // the four output and four input bits of every detected slave from the last
 // digital-data answer, in the overview's grid. The window refreshes it after
 // every evaluated cycle; its own timer only repaints.
-#include "statistics/ui/StatRefreshPage.h"
+#include "platform/TimedPage.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ class QGroupBox;
 
 constexpr unsigned IDD_STAT_DATA = 134;
 
-class CStatData : public CStatRefreshPage
+class CStatData : public pf::TimedPage
 {
   public:
     explicit CStatData(CStatisticsSheet& sheet);

@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 CStatKonsekutivError::CStatKonsekutivError(CStatisticsSheet& sheet)
-    : CStatRefreshPage(IDD_STAT_KONSEKUTIV, IDT_PAGE_REFRESH, CONSECUTIVE_PAGE_TICK_MS), m_sheet(sheet)
+    : pf::TimedPage(IDD_STAT_KONSEKUTIV, IDT_PAGE_REFRESH, CONSECUTIVE_PAGE_TICK_MS), m_sheet(sheet)
 {
 }
 

@@ -7,8 +7,8 @@
 // refreshes itself on its own timer while it is the active tab; the window's
 // refresh after new data leaves it alone. The window-free half is
 // statistics/ConsecutiveErrorsModel.h.
+#include "platform/TimedPage.h"
 #include "platform/ToolTips.h"
-#include "statistics/ui/StatRefreshPage.h"
 
 class CStatisticsSheet;
 class CSlaveButton;
@@ -18,7 +18,7 @@ class QPushButton;
 
 constexpr unsigned IDD_STAT_KONSEKUTIV = 197;
 
-class CStatKonsekutivError : public CStatRefreshPage
+class CStatKonsekutivError : public pf::TimedPage
 {
   public:
     explicit CStatKonsekutivError(CStatisticsSheet& sheet);

@@ -72,7 +72,7 @@ TEST_P(AbandonedDownload, IsSaidKeepsTheTraceAndTheNextDialogFetchesTheRecording
                  [&, d]
                  {
                      strFramesAfter = d->GetDlgItemText(IDC_TRACE_FRAMES);
-                     Shot(d, ("trace_download_abandoned_" + std::string(outage.name)).c_str());
+                     Shot(d, "trace_download_abandoned_" + std::string(outage.name));
                      qobject_cast<QAbstractButton*>(d->GetDlgItem(pf::IDCANCEL))->click();
                  }},
             };

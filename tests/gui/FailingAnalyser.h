@@ -7,11 +7,11 @@
 #include "app/MainFrame.h"
 #include "app/MainTimer.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "sim/AnalyserSim.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -96,11 +96,10 @@ class FailingAnalyser : public ProgramTest
         return bCame;
     }
 
-    static void Shot(QWidget* w, const char* pszName)
+    static void Shot(QWidget* w, const std::string& strName)
     {
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
         QApplication::processEvents();
-        EXPECT_TRUE(w->grab().toImage().save(QString(KORVANE_TEST_OUTPUT "/") + pszName + ".png")) << pszName;
+        SaveScreenshot(w, QString::fromStdString(strName + ".png"));
     }
 
     sim::AnalyserSim analyser;

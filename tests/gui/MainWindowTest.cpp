@@ -9,6 +9,8 @@
 #include "app/StatusBarModel.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -44,67 +46,12 @@ CStatisticsSheet* RunningSheet()
     return reinterpret_cast<CStatisticsSheet*>(&g_nSheetStandIn);
 }
 
-void SetPort(unsigned nPort, const std::string& path)
-{
-    setenv(("KORVANE_COM" + std::to_string(nPort)).c_str(), path.c_str(), 1);
-}
-
-class MainWindow : public ::testing::Test
+class MainWindow : public ProgramTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        // A program folder of its own: the language library beside the
-        // program, and the settings file written there at the end.
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
-        SetPort(1, analyser.path());
-        ResetMainTimerForTests();
-        ResetStatusBarForTests();
-        ResetCommandWindows();
-        pf::MessageBoxScript::Begin();
-    }
-
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_pStatisticsSheet = nullptr;
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->m_bTraceUnsaved = 0;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
-        for (unsigned n = 1; n <= 8; ++n)
-            unsetenv(("KORVANE_COM" + std::to_string(n)).c_str());
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-    }
-
-    // The program with its main window; without the automatic connect
-    // unless asked for (the main timer is stopped at once).
-    CMainFrame* Start(bool bAutoConnect = false)
-    {
-        m_app = std::make_unique<CKorvaneApp>();
-        EXPECT_TRUE(m_app->InitInstance());
-        CMainFrame* f = m_app->GetMainFrame();
-        if (f && !bAutoConnect)
-            f->KillTimer(IDT_MAINFRAME);
-        return f;
-    }
+    // COM1 leads to the simulator; the commands' windows are stand-ins that
+    // each test registers as it needs them.
+    void SetUp() override { PrepareProgram({analyser.path(), false}); }
 
     // A window wide enough for the status bar's run times and dT.
     static void MakeWide(CMainFrame* f)
@@ -153,9 +100,7 @@ class MainWindow : public ::testing::Test
         b->click();
     }
 
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
     std::vector<SStatisticsSheetRun> m_runs;
     int m_nSheetResult = 0;
     int m_nOtherRuns = 0;
@@ -593,10 +538,7 @@ TEST_F(MainWindow, StatusBarShowsThePortAndTheSpinnerMovesOnAnswers)
     EXPECT_TRUE(bSpin);
 
     // A picture for the reviewer.
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    QImage shot = f->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(KORVANE_TEST_OUTPUT "/main_window.png"));
+    SaveScreenshot(f, "main_window.png");
 }
 
 TEST_F(MainWindow, MessagesGoToTheStatusBarsTextControlLeavingRoomForThePanes)
@@ -647,8 +589,7 @@ TEST_F(MainWindow, HoveredCommandsShowTheirPromptAndTheIdleTextOtherwise)
     QApplication::sendEvent(pButton, &enter);
     EXPECT_EQ(bar.TextControl()->text().toStdString(), " Measures the statistics of the running network");
     EXPECT_TRUE(bar.currentMessage().isEmpty()) << "the bar itself draws nothing over the panes";
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(f->grab().toImage().save(KORVANE_TEST_OUTPUT "/main_window_fly_by_help.png"));
+    SaveScreenshot(f, "main_window_fly_by_help.png");
 }
 
 // The analyser's line hangs up while the program runs: the status bar says

@@ -2,6 +2,7 @@
 #include "app/OptStatisticsDlg.h"
 #include "app/QuestionDlg.h"
 #include "base/MessageBox.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/Resources.h"
 #include "store/MainFrameData.h"
@@ -225,7 +226,6 @@ TEST_F(MessageDialogs, MessageDialogsFitTheirTextAndCaptionAndHaveNoMinMaxBoxes)
              return dlg.DoModal();
          }},
     };
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
     for (const Case& c : cases)
         for (const std::string& strText : {std::string("No Analyser"), strLong})
         {
@@ -249,8 +249,7 @@ TEST_F(MessageDialogs, MessageDialogsFitTheirTextAndCaptionAndHaveNoMinMaxBoxes)
                       EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
                       if (strText == strLong)
                       {
-                          EXPECT_TRUE(
-                              w->grab().save(QString(KORVANE_TEST_OUTPUT "/message_%1.png").arg(c.what)));
+                          SaveScreenshot(w, QString("message_%1.png").arg(c.what));
                       }
                       bChecked = true;
                       Click(w, 1);
@@ -270,11 +269,10 @@ TEST_F(MessageDialogs, MessageBoxesAreAsWideAsTheirCaption)
              EXPECT_EQ(w->windowTitle().toStdString(), "COM Port open, a caption of some length");
              EXPECT_GE(w->width(), pf::CaptionWidth(*w));
              EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-             EXPECT_TRUE(w->grab().save(KORVANE_TEST_OUTPUT "/message_box.png"));
+             SaveScreenshot(w, "message_box.png");
              bChecked = true;
              qobject_cast<QDialog*>(w)->accept();
          }});
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
     pf::MessageBox("No Analyser", "COM Port open, a caption of some length");
     EXPECT_TRUE(bChecked);
 }

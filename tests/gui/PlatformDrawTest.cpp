@@ -2,6 +2,7 @@
 // mapping, clipping) on the recording context and, for the key cases, on
 // real pixels; printing a view to PDF and into the print preview; the
 // scroll view's origin.
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/DocView.h"
 #include "platform/PrintJob.h"
@@ -601,8 +602,7 @@ TEST(QtDC, SampleDrawingScreenshot)
         dc.SelectObject(pOldPen);
         dc.SelectObject(pOldBrush);
     }
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(img.save(KORVANE_TEST_OUTPUT "/platform_draw_sample.png"));
+    SaveScreenshot(img, "platform_draw_sample.png");
 }
 
 namespace
@@ -682,7 +682,6 @@ TEST(Printing, AThreePageDocumentGoesToAPdfWhosePagesRender)
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     QStringList pngs = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pngs.size(), 3);
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
     for (int i = 0; i < pngs.size(); ++i)
     {
         QImage page(dir.filePath(pngs[i]));
@@ -693,7 +692,7 @@ TEST(Printing, AThreePageDocumentGoesToAPdfWhosePagesRender)
         for (int x = 0; x < page.width() / 10; ++x)
             nDark += qGray(page.pixel(x, page.height() / 2)) < 100;
         EXPECT_GT(nDark, 0) << pngs[i].toStdString();
-        page.save(QStringLiteral(KORVANE_TEST_OUTPUT "/printed_page_%1.png").arg(i + 1));
+        SaveScreenshot(page, QStringLiteral("printed_page_%1.png").arg(i + 1));
     }
 }
 
@@ -737,8 +736,7 @@ TEST(Printing, PrintPreviewShowsEveryPageOffscreen)
                                         return false;
                                     nShownPages = preview->pageCount();
                                     w->resize(700, 600);
-                                    QDir().mkpath(KORVANE_TEST_OUTPUT);
-                                    w->grab().save(KORVANE_TEST_OUTPUT "/print_preview.png");
+                                    SaveScreenshot(w, "print_preview.png");
                                     QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
                                     return true;
                                 },
@@ -797,8 +795,7 @@ TEST(ScrollView, DrawsThePageAtItsScrollPosition)
     EXPECT_EQ(view.GetScrollPosition(), QPoint(0, 1924 - 300)) << "not beyond the page's end";
     shot = view.grab().toImage();
     EXPECT_EQ(shot.pixelColor(100, 299), QColor(Qt::black)) << "the page's last row, its box's bottom edge";
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(shot.save(KORVANE_TEST_OUTPUT "/scroll_view.png"));
+    SaveScreenshot(shot, "scroll_view.png");
 
     // A child window (an in-place editor) moves with the page; the bars stay.
     view.ScrollToPosition(QPoint(0, 500));

@@ -1,4 +1,5 @@
 // The report list and the owner-data list on real (offscreen) windows.
+#include "common/Screenshot.h"
 #include "platform/OwnerDataList.h"
 #include "platform/Profile.h"
 #include "platform/ReportList.h"
@@ -23,12 +24,6 @@
 namespace
 {
 using Row = pf::ReportList::Row;
-
-void SaveShot(QWidget& w, const char* name)
-{
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(w.grab().toImage().save(QString(KORVANE_TEST_OUTPUT "/") + name));
-}
 
 void SendMouse(QWidget* pTarget, QEvent::Type type, QPoint at)
 {
@@ -337,7 +332,7 @@ TEST_F(PlatformLists, ReportListScreenshot)
     list.show();
     list.Sort(0, false);
     list.SetSelectedRow(3);
-    SaveShot(list, "report_list.png");
+    SaveScreenshot(list, "report_list.png");
 }
 
 // ---------------------------------------------------------------- owner data
@@ -546,6 +541,6 @@ TEST_F(PlatformLists, OwnerDataListScreenshot)
     list.show();
     list.SetSelectedRow(255985);
     list.EnsureVisible(kLongList - 1);
-    SaveShot(list, "owner_data_list.png");
+    SaveScreenshot(list, "owner_data_list.png");
 }
 } // namespace

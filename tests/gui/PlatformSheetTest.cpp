@@ -1,12 +1,14 @@
 // Property sheets, wizards, the check-box tab bar and the small services of
 // the platform layer, driven on real windows as a user and the pages' code
 // would drive them.
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/CheckTabBar.h"
 #include "platform/Clipboard.h"
 #include "platform/PropertySheet.h"
 #include "platform/Resources.h"
 #include "platform/SysColors.h"
+#include "platform/TimedPage.h"
 #include "platform/ToolTips.h"
 #include "platform/WaitCursor.h"
 
@@ -179,14 +181,6 @@ QPushButton* Button(pf::PropertySheet& sheet, unsigned nId)
     return sheet.Item<QPushButton>(nId);
 }
 
-void SaveShot(QWidget& w, const char* name)
-{
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    QImage shot = w.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + name));
-}
-
 class PlatformSheet : public ::testing::Test
 {
   protected:
@@ -311,6 +305,56 @@ TEST_F(PlatformSheet, OkKillsTheActivePageThenAppliesTheCreatedPagesInOrderUpToT
             EXPECT_EQ(cancels, (Log{"A:cancel", "B:cancel", "C:cancel"}));
         }
     }
+}
+
+namespace
+{
+// A timed page that counts its ticks.
+class TickPage : public pf::TimedPage
+{
+  public:
+    explicit TickPage(const char* pszTitle) : pf::TimedPage(0, 7, 20) { SetTitle(pszTitle); }
+    void OnTimer(unsigned nId) override
+    {
+        ++nTicks;
+        pf::TimedPage::OnTimer(nId);
+    }
+    int nTicks = 0;
+};
+} // namespace
+
+// Which page ticks is told by the ticks themselves: while the shown page
+// gets several, the hidden one gets none.
+TEST_F(PlatformSheet, ATimedPagesTimerRunsOnlyWhileThePageIsShown)
+{
+    pf::PropertySheet sheet("Timed Pages");
+    TickPage a("A"), b("B");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    RunSheet(sheet,
+             [&](pf::PropertySheet& s)
+             {
+                 EXPECT_TRUE(a.TimerRunning());
+                 EXPECT_FALSE(b.TimerRunning());
+                 EXPECT_TRUE(WaitUntil([&] { return a.nTicks >= 3; }, 5000));
+                 EXPECT_EQ(b.nTicks, 0) << "a page never shown never ticks";
+
+                 EXPECT_TRUE(s.SetActivePage(&b));
+                 EXPECT_FALSE(a.TimerRunning());
+                 EXPECT_TRUE(b.TimerRunning());
+                 a.nTicks = 0;
+                 EXPECT_TRUE(WaitUntil([&] { return b.nTicks >= 3; }, 5000));
+                 EXPECT_EQ(a.nTicks, 0) << "stopped when another page is chosen";
+
+                 EXPECT_TRUE(s.SetActivePage(&a));
+                 EXPECT_TRUE(a.TimerRunning());
+                 EXPECT_FALSE(b.TimerRunning());
+                 b.nTicks = 0;
+                 EXPECT_TRUE(WaitUntil([&] { return a.nTicks >= 3; }, 5000));
+                 EXPECT_EQ(b.nTicks, 0);
+                 Button(s, IDOK)->click();
+             });
+    EXPECT_FALSE(a.TimerRunning()) << "OK leaves the shown page too";
 }
 
 TEST_F(PlatformSheet, APageThatRefusesToBeLeftKeepsItsTabWhateverAsksForTheChange)
@@ -527,7 +571,7 @@ TEST_F(PlatformSheet, OnePageWizardWithACaptionedFinishButton)
                                EXPECT_TRUE(Button(s, pf::ID_WIZFINISH)->isEnabled());
                                EXPECT_EQ(s.GetDlgItemText(pf::ID_WIZFINISH), "Start");
                                Settle();
-                               SaveShot(s, "platform_wizard.png");
+                               SaveScreenshot(s, "platform_wizard.png");
                                Button(s, pf::ID_WIZFINISH)->click();
                            });
     EXPECT_EQ(nResult, static_cast<int>(pf::ID_WIZFINISH));
@@ -623,7 +667,7 @@ TEST_F(PlatformSheet, ABoxOnABlockedTabBarTogglesAndKeepsTheTab)
                          const QPoint p = bar->ItemRect(i).topLeft() + QPoint(2, 2);
                          EXPECT_EQ(img.pixelColor(p), bar->GetTabLook(bar->TabState(i)).back) << "tab " << i;
                      }
-                     SaveShot(s, "platform_check_tabs.png");
+                     SaveScreenshot(s, "platform_check_tabs.png");
 
                      // Unblocked, a tab switches; its box still only toggles.
                      bar->SetSwitchingBlocked(false);
@@ -653,7 +697,7 @@ TEST_F(PlatformSheet, ScreenshotOfASampleSheet)
                  EXPECT_EQ(s.GetActivePage(), &c);
                  s.SetDlgItemText(IDCANCEL, "C&ancel");
                  Settle();
-                 SaveShot(s, "platform_sheet.png");
+                 SaveScreenshot(s, "platform_sheet.png");
                  s.EndDialog(IDOK);
              });
 }

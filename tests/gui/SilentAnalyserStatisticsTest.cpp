@@ -82,7 +82,7 @@ class SilentAnalyserStatistics : public FailingAnalyser
                  held->since.start();
                  EXPECT_TRUE(s->ConsecutivePage().SlaveButton(kGreen)->Held());
                  s->SetActivePage(4);
-                 Shot(s, (std::string(pszShot) + "_buttons").c_str());
+                 Shot(s, std::string(pszShot) + "_buttons");
                  s->SetActivePage(3);
              }},
             {"a while later", [held] { return held->since.elapsed() > 2500; },

@@ -1,6 +1,7 @@
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "platform/FileDialog.h"
 #include "base/MessageBox.h"
 #include "platform/Profile.h"
@@ -42,42 +43,13 @@ RunResult RunProgramIn(const QString& folder, const QStringList& extraEnv = {})
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
 }
 
-class StartupFixture : public ::testing::Test
+// The program started in the test's own process, from a program folder of
+// its own, with its main timer running as at a real start.
+class StartupFixture : public ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        // A program folder of its own: the language library beside the
-        // program, and the settings file written there at the end.
-        ASSERT_TRUE(m_folder.isValid());
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_folder.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_folder.path().toStdString());
-        pf::MessageBoxScript::Begin();
-    }
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-                f->close();
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-    }
-    CMainFrame* Start()
-    {
-        m_app = std::make_unique<CKorvaneApp>();
-        EXPECT_TRUE(m_app->InitInstance());
-        return m_app->GetMainFrame();
-    }
-    QTemporaryDir m_config;
-    QTemporaryDir m_folder;
-    std::unique_ptr<CKorvaneApp> m_app;
+    void SetUp() override { PrepareProgram(); }
+    CMainFrame* Start() { return ProgramTest::Start(true); }
 };
 } // namespace
 
@@ -225,10 +197,10 @@ TEST_F(StartupFixture, ACommandLineThatCannotBeOpenedLeavesTheProgramRunning)
 TEST_F(StartupFixture, AnUnwritableProfileStartsAndSaysSoAtExit)
 {
     // The configuration folder is a plain file: nothing can be written below it.
-    QFile blocker(m_config.path() + "/blocked");
+    QFile blocker(m_dir.path() + "/blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    qputenv("XDG_CONFIG_HOME", (m_config.path() + "/blocked").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/blocked").toUtf8());
     pf::Profile::SetRegistryKey("Korvane", "Korvane");
 
     CMainFrame* f = Start();

@@ -3,6 +3,7 @@
 // undone while typing, Start returning the time, Cancel keeping the last one.
 #include "app/CommandWindows.h"
 #include "base/MessageBox.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/PropertySheet.h"
 #include "platform/RecordingDC.h"
@@ -68,8 +69,7 @@ TEST(SlaveButtonControl, DrawsItsBoxesWithTheDarkShadowPenOnlyWhenVisible)
         buttons.push_back(std::move(b));
     }
     sample.show();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(sample.grab().toImage().save(KORVANE_TEST_OUTPUT "/slave_buttons.png"));
+    SaveScreenshot(sample, "slave_buttons.png");
 }
 
 class TestAssistant : public ::testing::Test
@@ -108,8 +108,7 @@ TEST_F(TestAssistant, StartReturnsTheTimeAndOutOfRangeEntriesAreUndone)
                             h->setText("12345"); // a fifth digit is undone
                             m->setText("60");    // out of range: undone
                             m->setText("45");
-                            QDir().mkpath(KORVANE_TEST_OUTPUT);
-                            w->grab().toImage().save(KORVANE_TEST_OUTPUT "/test_assistant.png");
+                            SaveScreenshot(w, "test_assistant.png");
                             qobject_cast<QAbstractButton*>(sheet->GetDlgItem(pf::ID_WIZFINISH))->click();
                         }});
     uint32_t nHours = 0, nMinutes = 0;

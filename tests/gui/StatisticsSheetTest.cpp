@@ -13,6 +13,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -116,9 +117,8 @@ class SheetScript
 
 void Shot(QWidget* w, const char* pszName)
 {
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
     QApplication::processEvents();
-    EXPECT_TRUE(w->grab().toImage().save(QString(KORVANE_TEST_OUTPUT "/") + pszName + ".png")) << pszName;
+    SaveScreenshot(w, QString(pszName) + ".png");
 }
 
 std::string CellText(const CStatCell* p)

@@ -7,6 +7,7 @@
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"
@@ -113,8 +114,7 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
                     if (bSeen && !bLast && ++nTicksSeen < 30)
                         return false;
                     bSlavesSeen = bSeen;
-                    QDir().mkpath(KORVANE_TEST_OUTPUT);
-                    sheet->grab().toImage().save(KORVANE_TEST_OUTPUT "/test_assistant_run.png");
+                    SaveScreenshot(sheet, "test_assistant_run.png");
                     m_nNow = f->m_nStartTime + 60;
                     return true;
                 },
@@ -155,8 +155,7 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
     EXPECT_EQ(p.m_strSlaveCountLine, "8" + LoadResString(IDS_SLAVES_EXISTING));
     EXPECT_EQ(p.m_strExistingSlavesLine, LoadResString(IDS_EXISTING_SLAVES_NOT_OK));
     QApplication::processEvents();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(f->grab().save(KORVANE_TEST_OUTPUT "/test_assistant_protocol.png"));
+    SaveScreenshot(f, "test_assistant_protocol.png");
     EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
         << "the page was painted";
 }

@@ -12,6 +12,7 @@
 #include "app/MainTimer.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevCommands.h"
@@ -85,7 +86,6 @@ class TraceOptionSheets : public ::testing::Test
     {
         ASSERT_TRUE(pf::LoadLanguageLibrary(KORVANE_BIN_DIR "/ressourcen.so"));
         d = std::make_unique<CMainFrameData>();
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
     }
     void TearDown() override { pf::FreeLanguageLibrary(); }
 
@@ -130,9 +130,7 @@ class TraceOptionSheets : public ::testing::Test
     static void Shoot(QWidget& w, const char* pszName)
     {
         QApplication::processEvents();
-        const QImage shot = w.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QStringLiteral(KORVANE_TEST_OUTPUT "/%1.png").arg(pszName)));
+        SaveScreenshot(w, QString(pszName) + ".png");
     }
     static void ChooseTemplate(pf::PropertyPage& page, int nEntry)
     {

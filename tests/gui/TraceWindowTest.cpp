@@ -8,6 +8,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"
 #include "trace/TraceListModel.h"
@@ -188,7 +189,6 @@ TEST_F(TraceWindow, A256000FrameTraceOpensScrolledToItsTrigger)
     const int64_t nTrigger = v->State().m_rebuild.m_nTriggerRow;
     EXPECT_LE(nTop, nTrigger);
     EXPECT_GE(nTop + v->List().GetCountPerPage(), nTrigger);
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    EXPECT_TRUE(Frame()->grab().toImage().save(KORVANE_TEST_OUTPUT "/trace_window.png"));
+    SaveScreenshot(Frame(), "trace_window.png");
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "app/StatusBarModel.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "iodata/ui/DataInOutSheet.h"
 #include "link/ComPort.h"
@@ -32,24 +34,12 @@ namespace
 {
 constexpr int CYCLE_WAIT_MS = 15000;
 
-class IoDataSheet : public ::testing::Test
+class IoDataSheet : public ProgramTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        DevResetForTests();
-        ComResetForTests();
-        setenv("KORVANE_COM1", analyser.path().c_str(), 1);
-        ResetMainTimerForTests();
-        ResetStatusBarForTests();
-        ResetCommandWindows();
-        FillCommandWindows(CommandWindows());
-        pf::MessageBoxScript::Begin();
+        PrepareProgram({analyser.path()});
         analyser.withModel(
             [](sim::Model& m)
             {
@@ -79,38 +69,6 @@ class IoDataSheet : public ::testing::Test
             });
     }
 
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* f = m_app->GetMainFrame())
-            {
-                f->m_TestProtocol.m_bStatisticsSaved = 1;
-                f->m_bTraceUnsaved = 0;
-                f->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        DevResetForTests();
-        ComResetForTests();
-        unsetenv("KORVANE_COM1");
-        ResetMainTimerForTests();
-        ResetCommandWindows();
-    }
-
-    CMainFrame* Start(bool bAutoConnect = false)
-    {
-        m_app = std::make_unique<CKorvaneApp>();
-        EXPECT_TRUE(m_app->InitInstance());
-        CMainFrame* f = m_app->GetMainFrame();
-        if (f && !bAutoConnect)
-            f->KillTimer(IDT_MAINFRAME);
-        return f;
-    }
-
     template <class F> void Bus(F&& f)
     {
         analyser.withModel([&](sim::Model& m) { f(*m.bus); });
@@ -135,17 +93,7 @@ class IoDataSheet : public ::testing::Test
         return WaitUntil([&] { return Count(sim::op::GET_STATUS) > nStatus; }, CYCLE_WAIT_MS);
     }
 
-    static void Shot(QWidget* w, const char* pszName)
-    {
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
-        const QImage shot = w->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + pszName));
-    }
-
-    QTemporaryDir m_dir;
     sim::AnalyserSim analyser;
-    std::unique_ptr<CKorvaneApp> m_app;
 };
 
 std::string ButtonText(pf::PropertySheet* s, unsigned nId)
@@ -195,7 +143,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             Bus([](sim::BusModel& b) { b.slaves[1].inputs = 0xA; });
                             ASSERT_TRUE(WaitForCycles(1));
                             EXPECT_EQ(dig.InputBits(1), "1 0 1 0");
-                            Shot(w, "iodata_digital.png");
+                            SaveScreenshot(w, "iodata_digital.png");
 
                             // Analog.
                             ASSERT_TRUE(sheet->SetActivePage(1));
@@ -220,7 +168,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             EXPECT_EQ(ana.m_aInputDisplay[12].m_aChannel[1].m_bar.m_bActive, 0);
                             EXPECT_EQ(ana.m_aInputDisplay[1].m_aChannel[0].m_bar.m_bActive, 0)
                                 << "a digital slave is blank here";
-                            Shot(w, "iodata_analog.png");
+                            SaveScreenshot(w, "iodata_analog.png");
                             // A slave that leaves the bus is blank at the next cycle.
                             Bus([](sim::BusModel& b) { b.slaves[12].present = false; });
                             ASSERT_TRUE(WaitForCycles(1));
@@ -239,7 +187,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             EXPECT_EQ(saf.StateText(25), "   ");
                             EXPECT_EQ(saf.AddressLabel(0), "");
                             EXPECT_EQ(saf.AddressLabel(21), "21:");
-                            Shot(w, "iodata_safety.png");
+                            SaveScreenshot(w, "iodata_safety.png");
 
                             // Back on the digital page, its texts follow again.
                             Bus([](sim::BusModel& b) { b.slaves[4].inputs = 0x0; });

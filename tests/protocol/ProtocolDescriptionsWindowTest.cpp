@@ -10,6 +10,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "platform/Profile.h"
 #include "platform/RecordingDC.h"
 #include "protocol/ProtocolHost.h"
@@ -146,7 +147,6 @@ TEST_F(DescriptionsWindow, ASaveWithoutAPaintCarriesTheWrapThatAPaintWouldStore)
     const SScreenPageLayout l = ScreenPageLayout(std::max(rc.Width(), 1000), std::max(rc.Height(), 1500));
     pView->ScrollToPosition(QPoint(0, l.y1441 - 10));
     QApplication::processEvents();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    pView->grab().save(KORVANE_TEST_OUTPUT "/protocol_screen_descriptions.png");
+    SaveScreenshot(pView, "protocol_screen_descriptions.png");
     EXPECT_NE(p.m_astrSlaveDescription[50].find("\r\n"), std::string::npos) << "the paint wrapped it";
 }

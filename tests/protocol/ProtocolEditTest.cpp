@@ -6,6 +6,7 @@
 #include "FullProtocol.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
+#include "common/Screenshot.h"
 #include "protocol/ProtocolFields.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/ui/ProtokolView.h"
@@ -426,12 +427,11 @@ TEST_F(ProtocolEdit, ScreenshotWithAnOpenEditor)
     Type("The second network was checked after the refit of the palletiser; cable run 2 "
          "replaced and all slaves addressed again.");
     ASSERT_NE(EditorWindow(), nullptr);
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    View().grab().save(KORVANE_TEST_OUTPUT "/protocol_editing.png");
+    SaveScreenshot(View(), "protocol_editing.png");
     EXPECT_NE(View().Editor().GetWindowText().find("\r\n"), std::string::npos);
 
     // A one-line editor over a slave's field, its text selected.
     ClickPage(FieldPoint(PROTOCOL_FIELD_SLAVE + 20));
     ASSERT_NE(EditorWindow(), nullptr);
-    View().grab().save(KORVANE_TEST_OUTPUT "/protocol_editing_slave.png");
+    SaveScreenshot(View(), "protocol_editing_slave.png");
 }

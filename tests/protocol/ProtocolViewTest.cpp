@@ -6,6 +6,7 @@
 #include "PageImages.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/PrintJob.h"
 #include "platform/Printing.h"
@@ -65,12 +66,6 @@ const pf::DrawCall* FindText(const std::vector<pf::DrawCall>& calls, const std::
 std::vector<int> At(const pf::DrawCall* c)
 {
     return c ? c->args : std::vector<int>{};
-}
-
-void SaveImage(const QImage& img, const QString& name)
-{
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    img.save(QStringLiteral(KORVANE_TEST_OUTPUT "/") + name);
 }
 
 class ProtocolPages : public FullProtocolTest
@@ -439,7 +434,7 @@ TEST_F(ProtocolPages, AJapaneseProtocolDrawsEveryTextInTheJapaneseFace)
         CProtocolRenderer renderer(Protocol(), m_canvas);
         renderer.DrawProtocol(dc, false, 1, 1, 0);
     }
-    SaveImage(screen, "protocol_japanese_screen.png");
+    SaveScreenshot(screen, "protocol_japanese_screen.png");
     QImage paper(1240, 1754, QImage::Format_RGB32);
     paper.setDotsPerMeterX(static_cast<int>(150 / 0.0254 + 0.5));
     paper.setDotsPerMeterY(static_cast<int>(150 / 0.0254 + 0.5));
@@ -450,7 +445,7 @@ TEST_F(ProtocolPages, AJapaneseProtocolDrawsEveryTextInTheJapaneseFace)
         CProtocolRenderer renderer(Protocol(), m_canvas);
         PrintPage(renderer, dc, paper.width(), paper.height(), 1);
     }
-    SaveImage(paper, "protocol_japanese_page1.png");
+    SaveScreenshot(paper, "protocol_japanese_page1.png");
 }
 
 namespace
@@ -514,11 +509,11 @@ TEST_F(ProtocolView, TheScreenPageScrollsOverItsWholeLengthAndFollowsTheWindow)
     EXPECT_GT(W, 1000);
     EXPECT_EQ(view.GetTotalSize(), QSize(l.x385, l.y1924));
     EXPECT_EQ(view.FieldRects()[FieldClickIndex(PROTOCOL_FIELD_SIGNATURE)].bottom, l.y1924);
-    SaveImage(top, "protocol_view_top.png");
+    SaveScreenshot(top, "protocol_view_top.png");
     EXPECT_EQ(top.pixelColor(l.x5, l.y5 + 5), QColor(Qt::black)) << "the page box's left edge";
 
     view.ScrollToPosition(QPoint(0, l.y1924));
-    SaveImage(view.grab().toImage(), "protocol_view_bottom.png");
+    SaveScreenshot(view.grab().toImage(), "protocol_view_bottom.png");
     EXPECT_EQ(view.GetScrollPosition().y(), l.y1924 - rcClient.Height());
 
     view.OnActivateView(true);
@@ -595,7 +590,7 @@ TEST_F(ProtocolView, TheProtocolPrintsAsEightPortraitPagesIntoAPdf)
         QImage page(dir.filePath(pngs[i]));
         ASSERT_FALSE(page.isNull());
         EXPECT_NEAR(double(page.height()) / page.width(), 297.0 / 210.0, 0.01) << "A4 portrait";
-        SaveImage(page, QStringLiteral("protocol_printed_page_%1.png").arg(i + 1));
+        SaveScreenshot(page, QStringLiteral("protocol_printed_page_%1.png").arg(i + 1));
     }
     // Page 1 against the picture that was reviewed: the boxes, texts and
     // pictures where they were, allowing for the fonts' smoothing.
@@ -623,7 +618,7 @@ TEST_F(ProtocolView, TheProtocolPrintsAsEightPortraitPagesIntoAPdf)
     ASSERT_EQ(letters.size(), 8);
     const QImage letter1(dir.filePath(letters[0]));
     EXPECT_NEAR(double(letter1.height()) / letter1.width(), 11.0 / 8.5, 0.01) << "Letter portrait";
-    SaveImage(letter1, "protocol_printed_letter_page_1.png");
+    SaveScreenshot(letter1, "protocol_printed_letter_page_1.png");
 }
 
 TEST_F(ProtocolView, TheScreenWaitsWhilePrintingRuns)
@@ -663,7 +658,7 @@ TEST_F(ProtocolView, PrintPreviewShowsTheEightPagesOffscreen)
                                     nShownPages = preview->pageCount();
                                     bPrintingMeanwhile = m_pView->IsPrinting();
                                     w->resize(900, 1000);
-                                    SaveImage(w->grab().toImage(), "protocol_print_preview.png");
+                                    SaveScreenshot(w->grab().toImage(), "protocol_print_preview.png");
                                     QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
                                     return true;
                                 },

@@ -12,6 +12,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"
@@ -150,8 +151,7 @@ TEST_F(ProtocolWindow, TestprotocolEditOpensTheProtocolWithItsPrintCommands)
     EXPECT_EQ(m_pFrame->ChildFrames().size(), 1u);
 
     QApplication::processEvents();
-    QDir().mkpath(KORVANE_TEST_OUTPUT);
-    m_pFrame->grab().save(KORVANE_TEST_OUTPUT "/protocol_window.png");
+    SaveScreenshot(m_pFrame, "protocol_window.png");
     EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
         << "the window was painted";
 }

@@ -2,12 +2,14 @@
 // recorded trace: it opens beside the trace window with its findings, sorts,
 // copies, exports and leads the trace window to a frame position.
 #include "SafetyTestTrace.h"
+#include "common/Screenshot.h"
 
 #include "app/CommandWindows.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
+#include "common/ProgramTest.h"
 #include "gui/ModalDriver.h"
 #include "platform/FileDialog.h"
 #include "platform/Profile.h"
@@ -76,54 +78,21 @@ CTrace RecordedBus()
     return t;
 }
 
-class SafetyMonitorWindow : public ::testing::Test
+class SafetyMonitorWindow : public ProgramTest
 {
   protected:
-    QTemporaryDir m_dir;
-    std::unique_ptr<CKorvaneApp> m_app;
     CMainFrame* f = nullptr;
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        pf::Profile::SetRegistryKey("Korvane", "Korvane");
-        ASSERT_TRUE(QFile::link(KORVANE_BIN_DIR "/ressourcen.so", m_dir.path() + "/ressourcen.so"));
-        SetProgramFolderForTests(m_dir.path().toStdString());
-        setenv("KORVANE_COM1", "/dev/korvane-no-such-port", 1);
-        ResetCommandWindows();
-        pf::MessageBoxScript::Begin();
-    }
-
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (CMainFrame* pFrame = m_app->GetMainFrame())
-            {
-                pFrame->m_TestProtocol.m_bStatisticsSaved = 1;
-                pFrame->m_bTraceUnsaved = 0;
-                pFrame->close();
-            }
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        pf::MessageBoxScript::End();
-        SetProgramFolderForTests("");
-        unsetenv("KORVANE_COM1");
-        ResetCommandWindows();
-    }
+    // No analyser on COM1; the safety monitor needs no window of the table.
+    void SetUp() override { PrepareProgram({"/dev/korvane-no-such-port", false}); }
 
     std::string Path(const char* pszName) const { return (m_dir.path() + "/" + pszName).toStdString(); }
 
     // The program, with a trace window on the recorded trace.
     void StartWithTrace(const CTrace& trace)
     {
-        m_app = std::make_unique<CKorvaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        f = m_app->GetMainFrame();
+        f = Start();
         ASSERT_NE(f, nullptr);
-        f->KillTimer(IDT_MAINFRAME);
         f->showNormal();
         f->resize(1200, 800);
         QApplication::processEvents();
@@ -203,11 +172,8 @@ class SafetyMonitorWindow : public ::testing::Test
 
     void Screenshot(const char* pszName)
     {
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
         QApplication::processEvents();
-        QImage shot = f->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + pszName));
+        SaveScreenshot(f, pszName);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "common/ProgramTest.h"
+#include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -41,7 +42,6 @@ class TraceDialogs : public ProgramTest
     void SetUp() override
     {
         ResetTraceRecorderForTests();
-        QDir().mkpath(KORVANE_TEST_OUTPUT);
         // No automatic connect: the analyser counts as connected.
         StartProgram(analyser.path());
         ASSERT_FALSE(HasFatalFailure());
@@ -52,13 +52,6 @@ class TraceDialogs : public ProgramTest
     {
         ProgramTest::TearDown();
         ResetTraceRecorderForTests();
-    }
-
-    static void Shot(QWidget* w, const char* name)
-    {
-        const QImage shot = w->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString(KORVANE_TEST_OUTPUT "/") + name)) << name;
     }
 
     sim::AnalyserSim analyser;
@@ -104,7 +97,7 @@ TEST_F(TraceDialogs, MeasureTraceRecordsATraceAndOpensTheTraceWindow)
                 QApplication::sendEvent(before, &out);
                 EXPECT_EQ(max->text(), "256000");
                 EXPECT_EQ(before->text(), "1000");
-                Shot(dlg, "trace_dialog_connected.png");
+                SaveScreenshot(dlg, "trace_dialog_connected.png");
                 dlg->Item<QAbstractButton>(1)->click();
                 bClicked = true;
             }
@@ -121,7 +114,7 @@ TEST_F(TraceDialogs, MeasureTraceRecordsATraceAndOpensTheTraceWindow)
             {
                 if (status != text || !bLoadingShown || !shots.insert(file).second)
                     continue;
-                Shot(dlg, file);
+                SaveScreenshot(dlg, file);
                 if (status == "Waiting for Trigger 1")
                 {
                     EXPECT_EQ(dlg->GetDlgItemText(1), "&Stop Trace");
@@ -194,7 +187,7 @@ TEST_F(TraceDialogs, TriggerPointEditsTakeNumbersOnlyAndCancelRestoresBoth)
                                 EXPECT_EQ(max->text(), "5000");
                                 EXPECT_EQ(before->text(), "1000");
                                 if (!bOk)
-                                    Shot(dlg, "trigger_point_dialog.png");
+                                    SaveScreenshot(dlg, "trigger_point_dialog.png");
                                 for (const Typed& t : table)
                                 {
                                     max->setText(t.text);

@@ -646,6 +646,8 @@ TEST_F(TraceRecorderTest, ADownloadThatLoadsNothingKeepsTheTraceAndItsUnsavedFla
     } cases[] = {{"cancelled", false, 0}, {"garbled frames", true, 1}};
     for (const Case& c : cases)
     {
+        // A chunk still on its way from the case before is sent out first.
+        ASSERT_TRUE(analyser.waitForHandled(analyser.requestCount(), std::chrono::seconds(3)));
         SetUp();
         analyser.setTraceFrames(sim::BusFrames(2000));
         analyser.setLineSpeed(115200);

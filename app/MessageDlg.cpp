@@ -1,20 +1,17 @@
-#pragma once
-// What the program's two message dialogs share: the system icon, drawn on
-// every paint at client position (10, 10) in the system's icon size, and the
-// fitting of the dialog to its text and caption.
-#include "platform/Dialog.h"
+#include "app/MessageDlg.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
+namespace
+{
 constexpr int MESSAGE_ICON_POS = 10;
 // The widest a message text is laid out before it wraps.
 constexpr int MESSAGE_TEXT_MAX_WIDTH = 520;
 
-inline void DrawMessageIcon(QPainter& painter, const QWidget& dialog, QStyle::StandardPixmap icon)
+void DrawMessageIcon(QPainter& painter, const QWidget& dialog, QStyle::StandardPixmap icon)
 {
     const int nSize = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
     painter.drawPixmap(MESSAGE_ICON_POS, MESSAGE_ICON_POS,
@@ -25,7 +22,7 @@ inline void DrawMessageIcon(QPainter& painter, const QWidget& dialog, QStyle::St
 // grows to what its text needs (lines up to a readable width, then wrapped),
 // the dialog is at least as wide as its caption, and the controls below the
 // text (the buttons, centred) move with it.
-inline void FitMessageDialog(pf::Dialog& dlg, unsigned nTextId)
+void FitMessageDialog(pf::Dialog& dlg, unsigned nTextId)
 {
     auto* pText = qobject_cast<QLabel*>(dlg.GetDlgItem(nTextId));
     QWidget* pForm = pText ? pText->parentWidget() : nullptr;
@@ -51,4 +48,24 @@ inline void FitMessageDialog(pf::Dialog& dlg, unsigned nTextId)
     pText->setGeometry(r.x(), r.y(), nWidth, nHeight);
     pForm->setMinimumSize(form.width() + dx, form.height() + dy);
     pForm->resize(form.width() + dx, form.height() + dy);
+}
+} // namespace
+
+CMessageDlg::CMessageDlg(unsigned nTemplateId, QStyle::StandardPixmap icon, QWidget* pParent)
+    : pf::Dialog(nTemplateId, pParent), m_icon(icon)
+{
+}
+
+bool CMessageDlg::OnInitDialog()
+{
+    SetDlgItemText(IDC_MESSAGE_TEXT, m_strText);
+    FitMessageDialog(*this, IDC_MESSAGE_TEXT);
+    return true;
+}
+
+void CMessageDlg::paintEvent(QPaintEvent* e)
+{
+    pf::Dialog::paintEvent(e);
+    QPainter painter(this);
+    DrawMessageIcon(painter, *this, m_icon);
 }
