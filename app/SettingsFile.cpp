@@ -4,6 +4,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/BoundedRead.h"
+#include "base/FileMessage.h"
 #include "store/MainFrameData.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
@@ -25,7 +26,6 @@ namespace
 
 constexpr const char* INI_NAME = "tolvek.ini";
 constexpr const char* DEFAULT_PROTOCOL_NAME = "default.stx";
-constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
 constexpr std::size_t MAX_FRAMES_TEXT = 99;
 // A folder line's length in bytes of the text as it is kept (UTF-8).
 constexpr std::size_t MAX_FOLDER_TEXT = 260;
@@ -154,8 +154,11 @@ bool ReadLinkLine(CMainFrameData& d, std::string_view line)
     for (std::size_t i = 0; i < nNumbers; ++i)
         if (!ParseHexField(f[i], v[i]))
             return true;
-    d.SetComPort(v[0]);
-    d.SetComPortIndex(v[1]);
+    // The serial layer knows ports 1 to 8 only; any other gives the default
+    // port, and the list index that names it.
+    const bool bPortInRange = v[0] >= 1 && v[0] <= 8;
+    d.SetComPort(bPortInRange ? v[0] : DEFAULT_COM_PORT);
+    d.SetComPortIndex(bPortInRange ? v[1] : DEFAULT_COM_PORT_INDEX);
     d.m_nHoldTime = v[2];
     d.m_nHoldTimeIndex = v[3];
     d.m_bStatisticsHold = v[4] != 0;
@@ -314,13 +317,5 @@ void CMainFrameData::SaveSettings()
         MakeFolders(strPath.substr(0, strPath.rfind('/')));
     int nError = 0;
     if (!WriteFileAtomically(strPath, s, nError))
-    {
-        std::string strText = LoadResString(IDS_CANT_OPEN_FILE);
-        if (strText.empty())
-            strText = "Can't open file.";
-        strText += "\n" + strPath;
-        if (nError != 0)
-            strText += std::string("\n") + std::strerror(nError);
-        pf::MessageBox(strText, "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-    }
+        pf::MessageBox(CantOpenFileText(strPath, nError), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
 }

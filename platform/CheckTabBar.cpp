@@ -67,8 +67,14 @@ void CheckTabBar::SetChecked(int nTab, bool bChecked)
 
 void CheckTabBar::SetTabState(int nTab, int nState)
 {
-    if (nTab >= 0 && nTab < static_cast<int>(m_anState.size()))
-        m_anState[static_cast<std::size_t>(nTab)] = nState;
+    if (nTab < 0 || nTab >= static_cast<int>(m_anState.size()))
+        return;
+    int& nStored = m_anState[static_cast<std::size_t>(nTab)];
+    if (nStored == nState)
+        return;
+    nStored = nState;
+    // The tab shows its new colour at once, not at the next paint of the bar.
+    update();
 }
 
 void CheckTabBar::SetCurrentTabState(int nState)

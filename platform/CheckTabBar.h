@@ -39,7 +39,7 @@ public:
     bool IsChecked(int nTab) const;
     void SetChecked(int nTab, bool bChecked);
 
-    // Ignored for a tab that is not there.
+    // Ignored for a tab that is not there; a changed state repaints its tab.
     void SetTabState(int nTab, int nState);
     void SetCurrentTabState(int nState);
     int TabState(int nTab) const;

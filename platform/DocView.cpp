@@ -141,7 +141,15 @@ MdiChildFrame* DocTemplate::CreateNewFrame(Document* pDocument)
     auto* pFrame = new MdiChildFrame(this, pDocument, pView);
     std::string title = pDocument ? pDocument->GetTitle() : GetDocString(1);
     pFrame->setWindowTitle(QString::fromStdString(title));
-    s_pHost->MdiArea()->addSubWindow(pFrame);
+    QMdiArea* pArea = s_pHost->MdiArea();
+    // Until its view places it: cascaded below the windows there are, over
+    // three quarters of the main window's client area.
+    const int nOthers = static_cast<int>(pArea->subWindowList().size());
+    pArea->addSubWindow(pFrame);
+    const QSize client = pArea->viewport()->size();
+    const int nStep = 24 * (nOthers % 8);
+    pFrame->setGeometry(nStep, nStep, std::max(400, client.width() * 3 / 4),
+                        std::max(300, client.height() * 3 / 4));
     return pFrame;
 }
 
@@ -153,7 +161,18 @@ void DocTemplate::InitialUpdateFrame(MdiChildFrame* pFrame, Document* /*pDocumen
         v->OnInitialUpdate();
     if (bMakeVisible)
     {
-        pFrame->showMaximized();
+        // A new window opens in the place its view gave it, maximised only
+        // when the active window is; one already shown keeps its state.
+        QMdiSubWindow* pActive = s_pHost ? s_pHost->MdiArea()->activeSubWindow() : nullptr;
+        if (pFrame->isMinimized())
+            pFrame->showNormal();
+        else if (!pFrame->isVisible())
+        {
+            if (pActive && pActive != pFrame && pActive->isMaximized())
+                pFrame->showMaximized();
+            else
+                pFrame->show();
+        }
         if (s_pHost)
             s_pHost->MdiArea()->setActiveSubWindow(pFrame);
     }

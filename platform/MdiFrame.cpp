@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QStatusTipEvent>
 
 namespace pf
@@ -158,10 +159,10 @@ MdiFrame::MdiFrame() : m_pMdiArea(new QMdiArea(this)), m_timers([this](unsigned 
     connect(&m_updateTimer, &QTimer::timeout, this, [this] { UpdateAllActions(); });
     m_updateTimer.start(500);
     // The Window menu's framework commands.
-    OnCommand(57650, [this] { m_pMdiArea->cascadeSubWindows(); });
-    OnCommand(57651, [this] { m_pMdiArea->tileSubWindows(); });
+    OnCommand(ID_WINDOW_CASCADE, [this] { m_pMdiArea->cascadeSubWindows(); });
+    OnCommand(ID_WINDOW_TILE, [this] { m_pMdiArea->tileSubWindows(); });
     OnCommand(57652, [this] { m_pMdiArea->tileSubWindows(); });
-    OnCommand(57649, [this] { m_pMdiArea->tileSubWindows(); });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { m_pMdiArea->tileSubWindows(); });
 }
 
 MdiFrame::~MdiFrame()
@@ -211,6 +212,7 @@ void MdiFrame::BuildMenu(QMenu* pMenu, const std::vector<MenuEntry>& entries)
         {
             QMenu* sub = pMenu->addMenu(QString::fromStdString(e.text));
             BuildMenu(sub, e.children);
+            NoteWindowMenu(sub, e.children);
             connect(sub, &QMenu::aboutToShow, this, [this, sub] {
                 OnInitMenuPopup(sub);
                 UpdateAllActions();
@@ -239,6 +241,8 @@ void MdiFrame::ShowMenuResource(unsigned nId)
     if (nId == m_nShownMenu && !menuBar()->actions().isEmpty())
         return;
     m_nShownMenu = nId;
+    m_pWindowMenu = nullptr;
+    m_windowEntries.clear();
     menuBar()->clear();
     for (const auto& e : entries)
     {
@@ -246,12 +250,65 @@ void MdiFrame::ShowMenuResource(unsigned nId)
             continue;
         QMenu* top = menuBar()->addMenu(QString::fromStdString(e.text));
         BuildMenu(top, e.children);
+        NoteWindowMenu(top, e.children);
         connect(top, &QMenu::aboutToShow, this, [this, top] {
             OnInitMenuPopup(top);
             UpdateAllActions();
         });
     }
     UpdateAllActions();
+}
+
+void MdiFrame::NoteWindowMenu(QMenu* pMenu, const std::vector<MenuEntry>& entries)
+{
+    for (const auto& e : entries)
+        if (e.kind == MenuEntry::Item && (e.nId == ID_WINDOW_CASCADE || e.nId == ID_WINDOW_TILE))
+        {
+            m_pWindowMenu = pMenu;
+            connect(pMenu, &QMenu::aboutToShow, this,
+                    [this, pMenu]
+                    {
+                        if (pMenu == m_pWindowMenu)
+                            UpdateWindowMenu();
+                    });
+            return;
+        }
+}
+
+void MdiFrame::UpdateWindowMenu()
+{
+    if (!m_pWindowMenu)
+        return;
+    for (QAction* a : m_windowEntries)
+    {
+        m_pWindowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowEntries.clear();
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowEntries.push_back(m_pWindowMenu->addSeparator());
+    QMdiSubWindow* pActive = m_pMdiArea->activeSubWindow();
+    for (int i = 0; i < windows.size() && i < 9; ++i)
+    {
+        QPointer<QMdiSubWindow> w = windows[i];
+        QAction* a = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()));
+        // Only the active one carries a mark.
+        a->setCheckable(w == pActive);
+        a->setChecked(w == pActive);
+        connect(a, &QAction::triggered, this,
+                [this, w]
+                {
+                    if (!w)
+                        return;
+                    if (w->isMinimized())
+                        w->showNormal();
+                    m_pMdiArea->setActiveSubWindow(w);
+                    w->raise();
+                });
+        m_windowEntries.push_back(a);
+    }
 }
 
 QMenu* MdiFrame::TopMenu(int nIndex) const

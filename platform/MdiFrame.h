@@ -55,6 +55,11 @@ public:
     int ButtonCount() const;
 };
 
+// The framework's window commands.
+constexpr unsigned ID_WINDOW_ARRANGE = 57649;
+constexpr unsigned ID_WINDOW_CASCADE = 57650;
+constexpr unsigned ID_WINDOW_TILE = 57651;
+
 class MdiFrame : public QMainWindow, public CommandTarget
 {
 public:
@@ -94,6 +99,12 @@ public:
     void UpdateAllActions();
     // Called with each menu before it shows; the recent-file list hooks in here.
     virtual void OnInitMenuPopup(QMenu*) {}
+    // The menu of the shown menu bar that holds the window commands (Cascade,
+    // Tile, Arrange Icons), or null. Below them, each time it opens, it lists
+    // the open windows, numbered, the active one checked; choosing one
+    // brings it to the front.
+    QMenu* WindowMenu() const { return m_pWindowMenu; }
+    void UpdateWindowMenu();
     // Closes the window as the user would (asks OnClose).
     void CloseFrame() { close(); }
 
@@ -105,6 +116,8 @@ private:
     QAction* ActionFor(unsigned nId);
     void SetPrompt(QAction* a, unsigned nId);
     void BuildMenu(QMenu* pMenu, const std::vector<struct MenuEntry>& entries);
+    // Remembers pMenu as the window menu when its entries hold a window command.
+    void NoteWindowMenu(QMenu* pMenu, const std::vector<struct MenuEntry>& entries);
     void OnSubWindowActivated();
 
     QMdiArea* m_pMdiArea;
@@ -114,6 +127,8 @@ private:
     unsigned m_nShownMenu = 0;
     QTimer m_updateTimer;
     View* m_pLastActiveView = nullptr;
+    QMenu* m_pWindowMenu = nullptr;
+    std::vector<QAction*> m_windowEntries;
     bool m_bDestroyed = false;
 };
 } // namespace pf

@@ -19,6 +19,7 @@ bool PrintPages(View& view, QPrinter& printer, PrintInfo& info)
 {
     QPainter painter;
     QtDC dc(painter, printer);
+    dc.SetThinPensShownScaled(info.m_bPreview);
     for (unsigned nPage = info.GetFromPage(); nPage <= info.GetToPage(); ++nPage)
     {
         if (!painter.isActive())

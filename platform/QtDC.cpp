@@ -126,6 +126,13 @@ void QtDC::Rectangle(const Rect& rc)
     if (pen.nStyle == PS_NULL)
         return;
     const int w = DevicePenWidth();
+    if (w == 1 && m_bThinPensScaled)
+    {
+        m_painter.setPen(QPen(pen.color, 0)); // cosmetic: one pixel wherever it is shown
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(QRectF(d.left + 0.5, d.top + 0.5, d.Width() - 1, d.Height() - 1));
+        return;
+    }
     if (w == 1)
     {
         // The outline is the rectangle's own outer pixels.
@@ -169,7 +176,7 @@ void QtDC::LineTo(int x, int y)
     if (!Ready() || pen.nStyle == PS_NULL || a == b)
         return;
     const int w = DevicePenWidth();
-    if (w == 1 && (a.x() == b.x() || a.y() == b.y()))
+    if (w == 1 && !m_bThinPensScaled && (a.x() == b.x() || a.y() == b.y()))
     {
         // Straight lines exactly: from the start up to, not including, the end.
         Fill(LinePixels(a, b), pen.color);

@@ -21,6 +21,10 @@ public:
     ~QtDC() override;
 
     QPainter& Painter() { return m_painter; }
+    // For a device that is shown scaled down (the print preview): lines of a
+    // one-unit pen are drawn at least one pixel wide where they are shown,
+    // instead of one device unit that the scaling would lose.
+    void SetThinPensShownScaled(bool bScaled) { m_bThinPensScaled = bScaled; }
 
     int GetDeviceCaps(int nIndex) const override;
 
@@ -46,6 +50,7 @@ private:
     QPainter& m_painter;
     QPaintDevice* m_pDevice;
     bool m_bSaved = false;
+    bool m_bThinPensScaled = false;
     bool m_bInitialClipping = false;
     QRegion m_initialClip;
     std::optional<Rect> m_appliedClip;

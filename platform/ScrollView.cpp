@@ -1,6 +1,7 @@
 #include "platform/ScrollView.h"
 #include "platform/QtDC.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -120,6 +121,51 @@ void ScrollView::paintEvent(QPaintEvent* /*e*/)
 void ScrollView::resizeEvent(QResizeEvent* /*e*/)
 {
     UpdateBars();
+}
+
+void ScrollView::keyPressEvent(QKeyEvent* e)
+{
+    if (QWidget* pFocus = focusWidget(); pFocus && pFocus != this && isAncestorOf(pFocus))
+    {
+        e->ignore();
+        return;
+    }
+    QScrollBar* pBar = m_pVert;
+    int nTo = 0;
+    switch (e->key())
+    {
+    case Qt::Key_PageUp:
+        nTo = m_pVert->value() - m_pVert->pageStep();
+        break;
+    case Qt::Key_PageDown:
+        nTo = m_pVert->value() + m_pVert->pageStep();
+        break;
+    case Qt::Key_Up:
+        nTo = m_pVert->value() - m_pVert->singleStep();
+        break;
+    case Qt::Key_Down:
+        nTo = m_pVert->value() + m_pVert->singleStep();
+        break;
+    case Qt::Key_Home:
+        nTo = m_pVert->minimum();
+        break;
+    case Qt::Key_End:
+        nTo = m_pVert->maximum();
+        break;
+    case Qt::Key_Left:
+        pBar = m_pHorz;
+        nTo = m_pHorz->value() - m_pHorz->singleStep();
+        break;
+    case Qt::Key_Right:
+        pBar = m_pHorz;
+        nTo = m_pHorz->value() + m_pHorz->singleStep();
+        break;
+    default:
+        View::keyPressEvent(e);
+        return;
+    }
+    pBar->setValue(nTo); // the bar keeps it within its range
+    e->accept();
 }
 
 void ScrollView::wheelEvent(QWheelEvent* e)

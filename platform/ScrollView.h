@@ -31,6 +31,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    // Page Up and Down, the arrows, Home and End scroll, as the scroll bars'
+    // page and line steps do; keys of a child window with the focus (a field
+    // editor) stay its own.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void UpdateBars();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
@@ -75,9 +76,94 @@ int Cp932ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* i
     return Convert(Converters().toUtf8, out, outlen, in, inlen);
 }
 
+// The code page 932 bytes of one UTF-8 character (nUtf8 bytes at p) into
+// out, and their count; 0 when the code page does not hold the character
+// both ways. Some characters (¥ ¢ £ ¬ — ‖ ‾ − 〜) are written as bytes that
+// read back as another character (the backslash, the full-width forms):
+// those count as missing, so that they are written as references and come
+// back as they were typed.
+std::size_t Cp932BothWays(const char* p, std::size_t nUtf8, char (&out)[8])
+{
+    Cp932Converters& c = Converters();
+    if (c.fromUtf8 == reinterpret_cast<iconv_t>(-1) || c.toUtf8 == reinterpret_cast<iconv_t>(-1))
+        return 0;
+    iconv(c.fromUtf8, nullptr, nullptr, nullptr, nullptr);
+    char* pIn = const_cast<char*>(p);
+    size_t nIn = nUtf8;
+    char* pOut = out;
+    size_t nOut = sizeof out;
+    if (iconv(c.fromUtf8, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1) || nIn != 0)
+        return 0;
+    const std::size_t nBytes = sizeof out - nOut;
+    iconv(c.toUtf8, nullptr, nullptr, nullptr, nullptr);
+    char back[8];
+    pIn = out;
+    nIn = nBytes;
+    pOut = back;
+    nOut = sizeof back;
+    if (iconv(c.toUtf8, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1) || nIn != 0 ||
+        sizeof back - nOut != nUtf8 || std::memcmp(back, p, nUtf8) != 0)
+        return 0;
+    return nBytes;
+}
+
+// The writer's conversion, one character at a time so that a character the
+// code page cannot hold both ways stops it there (-2) and becomes a reference.
 int Utf8ToCp932(unsigned char* out, int* outlen, const unsigned char* in, int* inlen)
 {
-    return Convert(Converters().fromUtf8, out, outlen, in, inlen);
+    if (in == nullptr || inlen == nullptr)
+    {
+        *outlen = 0;
+        if (inlen != nullptr)
+            *inlen = 0;
+        return 0;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(in), static_cast<std::size_t>(*inlen));
+    const std::size_t nOutMax = static_cast<std::size_t>(*outlen);
+    std::size_t nIn = 0, nOut = 0;
+    int nResult = 0;
+    while (nIn < text.size())
+    {
+        const auto c = static_cast<unsigned char>(text[nIn]);
+        if (c < 0x80)
+        {
+            if (nOut == nOutMax)
+            {
+                nResult = -1;
+                break;
+            }
+            out[nOut++] = c;
+            ++nIn;
+            continue;
+        }
+        uint32_t cp = 0;
+        const std::size_t n = DecodeUtf8Char(text, nIn, cp);
+        if (n == 0)
+        {
+            // A lead byte whose character goes on in the next chunk, or no character at all.
+            const std::size_t nWant = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            nResult = c >= 0xC2 && c <= 0xF4 && text.size() - nIn < nWant ? -3 : -2;
+            break;
+        }
+        char bytes[8];
+        const std::size_t nBytes = Cp932BothWays(text.data() + nIn, n, bytes);
+        if (nBytes == 0)
+        {
+            nResult = -2;
+            break;
+        }
+        if (nOutMax - nOut < nBytes)
+        {
+            nResult = -1;
+            break;
+        }
+        std::memcpy(out + nOut, bytes, nBytes);
+        nOut += nBytes;
+        nIn += n;
+    }
+    *inlen = static_cast<int>(nIn);
+    *outlen = static_cast<int>(nOut);
+    return nResult == 0 ? *outlen : nResult;
 }
 
 bool g_bRegistered = false;
@@ -97,18 +183,9 @@ SCp932Char Cp932CharAt(std::string_view utf8, std::size_t nPos)
     const std::size_t n = DecodeUtf8Char(utf8, nPos, cp);
     if (n <= 1) // ASCII is one byte in the code page; a stray byte counts as one
         return {1, 1, n == 1};
-    iconv_t cd = Converters().fromUtf8;
-    if (cd != reinterpret_cast<iconv_t>(-1))
-    {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char* pIn = const_cast<char*>(utf8.data() + nPos);
-        size_t nIn = n;
-        char out[8];
-        char* pOut = out;
-        size_t nOut = sizeof out;
-        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0)
-            return {n, sizeof out - nOut, true};
-    }
+    char out[8];
+    if (const std::size_t nBytes = Cp932BothWays(utf8.data() + nPos, n, out))
+        return {n, nBytes, true};
     return {n, 3 + DecimalDigits(cp), false}; // "&#" digits ";"
 }
 
@@ -162,7 +239,44 @@ bool RegisterCp932Encoding()
     return g_bRegistered;
 }
 
+namespace
+{
+// Under languages other than Japanese a record's text is 8-bit text of code
+// page 1252: one byte a character. A character beyond the Basic
+// Multilingual Plane counts two, so that the field (three bytes of UTF-8 a
+// counted byte) always holds what fits.
+std::size_t Cp1252CharBytes(std::string_view utf8, std::size_t nPos, std::size_t& nUtf8)
+{
+    uint32_t cp = 0;
+    const std::size_t n = DecodeUtf8Char(utf8, nPos, cp);
+    nUtf8 = n == 0 ? 1 : n;
+    return n == 4 ? 2 : 1;
+}
+} // namespace
+
+std::size_t RecordTextLength(std::string_view text)
+{
+    if (IsJapaneseLanguage())
+        return Cp932Length(text);
+    std::size_t nBytes = 0;
+    for (std::size_t p = 0, n = 0; p < text.size(); p += n)
+        nBytes += Cp1252CharBytes(text, p, n);
+    return nBytes;
+}
+
 std::size_t RecordTextFit(std::string_view text, std::size_t nCapacity)
 {
-    return nCapacity == 0 ? 0 : Cp932Fit(text, nCapacity - 1);
+    if (nCapacity == 0)
+        return 0;
+    if (IsJapaneseLanguage())
+        return Cp932Fit(text, nCapacity - 1);
+    std::size_t nBytes = 0, p = 0;
+    for (std::size_t n = 0; p < text.size(); p += n)
+    {
+        const std::size_t nChar = Cp1252CharBytes(text, p, n);
+        if (nBytes + nChar > nCapacity - 1)
+            break;
+        nBytes += nChar;
+    }
+    return p;
 }

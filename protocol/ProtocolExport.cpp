@@ -1,4 +1,6 @@
 #include "protocol/ProtocolExport.h"
+#include "base/AtomicFile.h"
+#include "base/FileMessage.h"
 #include "protocol/Cp932Encoding.h"
 
 #include "store/MainFrameData.h"
@@ -6,12 +8,8 @@
 #include "protocol/ProtocolStrings.h"
 #include "protocol/TestProtocol.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -80,21 +78,6 @@ void Row(std::string& out, std::initializer_list<std::string> fields)
         bFirst = false;
     }
     out += '\n';
-}
-
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t nDone = 0;
-    while (nDone < data.size())
-    {
-        ssize_t n = ::write(fd, data.data() + nDone, data.size() - nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        nDone += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 } // namespace
 
@@ -235,24 +218,11 @@ bool CMainFrameData::ExportTestProtocol(std::string strPath)
         }
     }
 
-    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // Written whole or not at all: a full disk or a kill keeps the old export.
+    int nError = 0;
+    if (!WriteFileAtomically(strPath, data, nError))
     {
-        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
-        return false;
-    }
-    struct stat st
-    {
-    };
-    const bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    bool bWritten = WriteAll(fd, data);
-    bWritten = ::close(fd) == 0 && bWritten;
-    if (!bWritten)
-    {
-        // A full disk leaves no half export behind.
-        if (bRegular)
-            ::unlink(strPath.c_str());
-        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(CantOpenFileText(strPath, nError));
         return false;
     }
     return true;

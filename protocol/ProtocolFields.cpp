@@ -1,6 +1,5 @@
 #include "protocol/ProtocolFields.h"
 
-#include "protocol/Cp932Encoding.h"
 #include "protocol/TestProtocol.h"
 
 #include <algorithm>
@@ -68,7 +67,7 @@ int CountLines(std::string_view s)
 
 bool Fits(int nField, int nLimit, std::string_view s)
 {
-    if (CountChars(s) > nLimit || Cp932Length(s) > FileBytes(nField))
+    if (CountChars(s) > nLimit || RecordTextLength(s) > FileBytes(nField))
         return false;
     // The statistics file keeps ten lines of the description, the page shows ten.
     return nField != PROTOCOL_FIELD_DESCRIPTION || CountLines(s) <= 10;
@@ -205,7 +204,7 @@ bool FieldEditAllowed(int nField, int nLimit, std::string_view strOld, std::stri
     if (Fits(nField, nLimit, strNew))
         return true;
     // A text that is too long already may be shortened, never lengthened.
-    return CountChars(strNew) <= CountChars(strOld) && Cp932Length(strNew) <= Cp932Length(strOld) &&
+    return CountChars(strNew) <= CountChars(strOld) && RecordTextLength(strNew) <= RecordTextLength(strOld) &&
            CountLines(strNew) <= CountLines(strOld);
 }
 

@@ -1,6 +1,7 @@
 // How statistics and test protocols reach files and come back: the file
 // forms of the test-protocol object and the data store's entry points that
 // the file dispatch, the combined Save As and the File menu call.
+#include "base/FileMessage.h"
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "protocol/ProtocolHost.h"
@@ -38,6 +39,17 @@ void ShowProtocolWindow()
     ProtocolHost().ShowProtocolWindow();
 }
 
+// Why the document of a statistics or test-protocol file could not be read
+// or written.
+std::string XmlFileReason(const XML_PARSER& xml, const char* pszOtherwise)
+{
+    if (xml.Get_Last_File_Error() != 0)
+        return FileErrorReason(xml.Get_Last_File_Error());
+    if (xml.Get_Last_Error_Line() > 0)
+        return DamagedAtLineReason(static_cast<std::size_t>(xml.Get_Last_Error_Line()));
+    return pszOtherwise;
+}
+
 // Reads a statistics or test-protocol file into a file object of its own, so
 // that a rejected file changes nothing; says so when it is rejected.
 std::unique_ptr<CStatisticFile> ReadStatisticFile(const std::string& strPath)
@@ -53,7 +65,8 @@ std::unique_ptr<CStatisticFile> ReadStatisticFile(const std::string& strPath)
             return pFile;
         }
     }
-    ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
+    ProtocolMessage(CantOpenFileText(
+        strPath, XmlFileReason(pFile->m_Xml, "it is not a statistics or test-protocol file of this program")));
     return nullptr;
 }
 } // namespace
@@ -101,11 +114,16 @@ bool CTestProtocol::LoadStatistics(std::string strPath)
     if (!pFile)
         return false;
 
+    // The live statistics as they stand now, not the snapshot of the last
+    // OK, come back when online statistics start again, so their counts and
+    // measuring time go on. While a file is shown already the live
+    // statistics hold that file's: those kept before it stay kept.
+    if (!pMain->m_bOfflineStatistics)
+        pMain->TakeStatisticsRecord(pMain->m_StatisticRecordBackup);
     // Only a file that was read puts the program into the offline state.
     pMain->m_strStatisticsFile = ShortenedFileName(strPath);
     pMain->m_bOfflineStatistics = 1;
     Reset();
-    pMain->m_StatisticRecordBackup = pMain->m_StatisticRecord;
     m_Record = pFile->m_Record;
     pFile.reset();
 
@@ -199,6 +217,12 @@ bool CTestProtocol::OpenTextProtocol(std::string strPath)
 
 bool CTestProtocol::SaveXml(std::string strPath)
 {
+    std::string strReason;
+    return SaveXml(std::move(strPath), strReason);
+}
+
+bool CTestProtocol::SaveXml(std::string strPath, std::string& strReason)
+{
     for (int i = 0; i < 64; ++i)
     {
         // The screen's wrap adds CR LF pairs; where they would push the end
@@ -216,14 +240,18 @@ bool CTestProtocol::SaveXml(std::string strPath)
     pFile->m_Record = m_Record;
     pFile->CopyToFileRecord();
     pFile->SetPath(strPath);
-    return pFile->WriteXml();
+    if (pFile->WriteXml())
+        return true;
+    strReason = XmlFileReason(pFile->m_Xml, "the protocol's texts cannot be written in the file's encoding");
+    return false;
 }
 
 bool CTestProtocol::SaveStatistics(std::string strPath)
 {
-    if (!SaveXml(strPath))
+    std::string strReason;
+    if (!SaveXml(strPath, strReason))
     {
-        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(CantOpenFileText(strPath, strReason));
         return false;
     }
     m_bStatisticsSaved = 1;
@@ -232,10 +260,11 @@ bool CTestProtocol::SaveStatistics(std::string strPath)
 
 bool CTestProtocol::SaveTestProtocol(std::string strPath)
 {
-    const bool bSaved = SaveXml(strPath);
+    std::string strReason;
+    const bool bSaved = SaveXml(strPath, strReason);
     m_bStatisticsSaved = bSaved ? 1 : 0;
     if (!bSaved)
-        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(CantOpenFileText(strPath, strReason));
     return bSaved;
 }
 

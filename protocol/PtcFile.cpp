@@ -1,12 +1,14 @@
 #include "protocol/PtcFile.h"
 
 #include "base/BoundedRead.h"
+#include "base/FileMessage.h"
 #include "protocol/LegacyText.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/ProtocolStrings.h"
 #include "protocol/TestProtocol.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -39,6 +41,12 @@ class CPtcReader
     explicit CPtcReader(std::string_view text) : m_text(text) {}
 
     bool AtEnd() const { return m_nPos >= m_text.size(); }
+    // The line (from 1) that the read position is in.
+    std::size_t LineNumber() const
+    {
+        const std::string_view read = m_text.substr(0, std::min(m_nPos, m_text.size()));
+        return 1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
+    }
     char Peek() const { return AtEnd() ? '\0' : m_text[m_nPos]; }
     void Skip() { ++m_nPos; }
 
@@ -153,17 +161,24 @@ template <std::size_t N> void ApplyDotRule(char (&field)[N])
 }
 } // namespace
 
-EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record)
+EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record, std::size_t* pnDamagedLine)
 {
     auto pRecord = std::make_unique<SStatisticRecord>();
     SStatisticRecord& r = *pRecord;
     ZeroRecord(r);
     CPtcReader in(text);
+    // The reader stops on the item it could not read: its line is the damage.
+    const auto Damaged = [&in, pnDamagedLine]
+    {
+        if (pnDamagedLine)
+            *pnDamagedLine = in.LineNumber();
+        return EPtcResult::Damaged;
+    };
 
     ReadLineInto(in, r.Facility);
     uint32_t nLines = 0;
     if (!in.Read32(nLines))
-        return EPtcResult::Damaged;
+        return Damaged();
     // A damaged count cannot read more lines than there are, nor join more
     // than the field holds.
     std::string strDescription;
@@ -196,22 +211,22 @@ EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record)
         ReadLineInto(in, adv);
     for (auto& level : r.DifFlagExt)
         if (!in.Read32(level))
-            return EPtcResult::Damaged;
+            return Damaged();
     if (!in.Read64(r.Dataexchange) || !in.Read64(r.Datapresent) || !in.Read32(r.StartSeconds) ||
         !in.Read32(r.StopSeconds))
-        return EPtcResult::Damaged;
+        return Damaged();
     ReadLineInto(in, r.HardwareName);
     ReadLineInto(in, r.HardwareVersion);
     ReadLineInto(in, r.HardwareDate);
     ReadLineInto(in, r.HardwareFeature);
     ReadLineInto(in, r.UasiCiclTime);
     if (!in.Read64(r.DataexchangeOnce) || !in.Read64(r.DatapresentOnce))
-        return EPtcResult::Damaged;
+        return Damaged();
     for (auto& nErrors : r.Error)
     {
         uint32_t n = 0;
         if (!in.Read32(n))
-            return EPtcResult::Damaged;
+            return Damaged();
         nErrors = n;
     }
 
@@ -238,16 +253,21 @@ EPtcResult ParseTextProtocol(std::string_view text, SStatisticRecord& record)
     return EPtcResult::Ok;
 }
 
-EPtcResult ReadTextProtocolFile(const std::string& strPath, SStatisticRecord& record)
+EPtcResult ReadTextProtocolFile(const std::string& strPath, SStatisticRecord& record, std::string* pstrReason)
 {
     std::string bytes;
-    switch (ReadBoundedFile(strPath, bytes))
+    int nError = 0;
+    switch (ReadBoundedFile(strPath, bytes, &nError))
     {
     case EBoundedRead::Ok:
         break;
     case EBoundedRead::TooLarge: // a real text protocol is a few kilobytes
+        if (pstrReason)
+            *pstrReason = FileErrorReason(EFBIG);
         return EPtcResult::Damaged;
     default:
+        if (pstrReason)
+            *pstrReason = FileErrorReason(nError);
         return EPtcResult::CantOpen;
     }
 
@@ -258,21 +278,26 @@ EPtcResult ReadTextProtocolFile(const std::string& strPath, SStatisticRecord& re
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             lf += text[i];
-    return ParseTextProtocol(lf, record);
+    std::size_t nLine = 0;
+    const EPtcResult result = ParseTextProtocol(lf, record, &nLine);
+    if (result == EPtcResult::Damaged && pstrReason)
+        *pstrReason = DamagedAtLineReason(nLine);
+    return result;
 }
 
 bool CTestProtocol::LoadTextProtocol(std::string strPath)
 {
     auto pRecord = std::make_unique<SStatisticRecord>();
     EPtcResult result;
+    std::string strReason;
     {
         CProtocolWaitCursor wait;
-        result = ReadTextProtocolFile(strPath, *pRecord);
+        result = ReadTextProtocolFile(strPath, *pRecord, &strReason);
     }
     if (result != EPtcResult::Ok)
     {
         // The protocol stays as it was: the file is read into a record of its own.
-        ProtocolMessage(LoadResString(IDS_CANT_OPEN_FILE));
+        ProtocolMessage(CantOpenFileText(strPath, strReason));
         return false;
     }
     {

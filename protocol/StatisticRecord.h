@@ -10,9 +10,9 @@
 #include <type_traits>
 
 // A text field of capacity N holds a text that takes at most N - 1 bytes in
-// the statistics files' code page 932 (Japanese text as the files store it).
-// The text is kept as UTF-8, which takes at most three bytes for each of
-// those, so the field is sized for that.
+// the language's code page (RecordTextLength). The text is kept as UTF-8,
+// which takes at most three bytes for each of those, so the field is sized
+// for that.
 template <std::size_t N> using RecordText = char[3 * (N - 1) + 1];
 
 // The capacity of a text field from its size.
@@ -86,8 +86,15 @@ inline void ZeroRecord(SStatisticRecord& record)
     std::memset(&record, 0, sizeof record);
 }
 
+// The bytes a UTF-8 text takes in a text field, counted in the language's
+// code page: under Japanese code page 932 as the statistics files store it
+// (a character it cannot hold both ways as its character reference), under
+// any other language code page 1252, one byte a character
+// (protocol/Cp932Encoding.cpp).
+std::size_t RecordTextLength(std::string_view text);
 // Length of the longest start of a UTF-8 text that fits a text field of
-// capacity nCapacity, cut on a character boundary (protocol/Cp932Encoding.cpp).
+// capacity nCapacity (RecordTextLength at most nCapacity - 1), cut on a
+// character boundary.
 std::size_t RecordTextFit(std::string_view text, std::size_t nCapacity);
 
 // Copies text into a fixed field, cut to fit, zero-terminated; the rest of

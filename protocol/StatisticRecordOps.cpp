@@ -35,7 +35,11 @@ std::string FormatSpan(int32_t nSeconds)
 
 void CMainFrameData::StoreStatisticsRecord()
 {
-    SStatisticRecord& r = m_StatisticRecord;
+    TakeStatisticsRecord(m_StatisticRecord);
+}
+
+void CMainFrameData::TakeStatisticsRecord(SStatisticRecord& r) const
+{
     ZeroRecord(r);
     for (std::size_t i = 0; i < SLAVE_ENTRIES; ++i)
     {
@@ -126,8 +130,6 @@ void CMainFrameData::ClearStatistics()
     // No analyser's counters are held any more.
     m_strStatisticsAnalyser.clear();
     m_nMeasuringTime = 0;
-    m_nRunStartTime = 0;
-    m_nStatOpenTime = 0;
     ZeroArray(m_anLastReq);
     ZeroArray(m_anLastAnswers);
     ZeroArray(m_anLast6x);

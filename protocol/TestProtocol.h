@@ -89,6 +89,8 @@ class CTestProtocol
     bool OpenTextProtocol(std::string strPath);
     // Writes the record with the slave descriptions; true when the file was written.
     bool SaveXml(std::string strPath);
+    // The same; strReason says why a write failed.
+    bool SaveXml(std::string strPath, std::string& strReason);
     // Both report a failed write; true when the file was written.
     bool SaveStatistics(std::string strPath);
     bool SaveTestProtocol(std::string strPath);

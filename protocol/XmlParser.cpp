@@ -255,14 +255,22 @@ bool MarkupIsAcceptable(const std::string& b)
     return true;
 }
 
-xmlDoc* ParseMemory(const std::string& strBytes, int nExtraOptions)
+// pnErrorLine, when given, receives the line at which the parser gave up (0
+// when the text was refused before parsing).
+xmlDoc* ParseMemory(const std::string& strBytes, int nExtraOptions, int* pnErrorLine = nullptr)
 {
+    if (pnErrorLine)
+        *pnErrorLine = 0;
     if (strBytes.size() > static_cast<std::size_t>(INT_MAX) || !MarkupIsAcceptable(strBytes))
         return nullptr;
     QuietErrors quiet;
     NoExternalLoads noExternal;
+    xmlResetLastError();
     xmlDoc* pDoc = xmlReadMemory(strBytes.data(), static_cast<int>(strBytes.size()), nullptr, nullptr,
                                  kParseOptions | nExtraOptions);
+    if (!pDoc && pnErrorLine)
+        if (const xmlError* pError = xmlGetLastError())
+            *pnErrorLine = pError->line;
     if (pDoc && (pDoc->intSubset || pDoc->extSubset))
     {
         xmlFreeDoc(pDoc);
@@ -517,11 +525,16 @@ void XML_PARSER::_parse_node(xmlNode* pNode)
 bool XML_PARSER::Load_From_File(const std::string& strPath)
 {
     m_strLastError = m_strSuccess;
+    m_nLastFileError = 0;
+    m_nLastErrorLine = 0;
     Reset_Document();
     std::string strBytes;
     xmlDoc* pDoc = nullptr;
-    if (ReadBoundedFile(strPath, strBytes) == EBoundedRead::Ok)
-        pDoc = ParseMemory(strBytes, 0);
+    int nReadError = 0;
+    if (ReadBoundedFile(strPath, strBytes, &nReadError) == EBoundedRead::Ok)
+        pDoc = ParseMemory(strBytes, 0, &m_nLastErrorLine);
+    else
+        m_nLastFileError = nReadError != 0 ? nReadError : EIO;
     if (!pDoc)
     {
         m_strLastError = kLoadFailed;
@@ -603,6 +616,7 @@ bool XML_PARSER::_serialize(const char* pszEncoding, bool bIndent, std::string& 
 
 bool XML_PARSER::Save_To_File(const std::string& strPath)
 {
+    m_nLastFileError = 0;
     if (!m_pDocument)
     {
         m_strLastError = "XML_PARSER::Save_To_File() : No document to save";
@@ -627,9 +641,11 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
     int nError = 0;
     if (!WriteFileAtomically(strPath, strBytes, nError))
     {
+        m_nLastFileError = nError;
         m_strLastError = strPath + ": " + std::strerror(nError);
         return false;
     }
+    m_nLastFileError = 0;
     m_strLastError = m_strSuccess;
     return true;
 }

@@ -35,6 +35,12 @@ class XML_PARSER
     bool Save_To_File(const std::string& strPath);
     void Get_Xml_Text(std::string& strOut);
     const std::string& Get_Last_Error() const { return m_strLastError; }
+    // After a load or save that failed on the file itself: the system's
+    // error number; 0 when the file could be read or written.
+    int Get_Last_File_Error() const { return m_nLastFileError; }
+    // After a load that failed on the file's text: the line where the parser
+    // gave up; 0 when unknown.
+    int Get_Last_Error_Line() const { return m_nLastErrorLine; }
 
     // Cursor queries.
     const std::string& Get_Current_Tag() const { return m_strCurrentTag; }
@@ -134,6 +140,8 @@ class XML_PARSER
     xmlNode* m_pRoot = nullptr;
     xmlNode* m_pCurrent = nullptr;
     std::string m_strLastError;
+    int m_nLastFileError = 0;
+    int m_nLastErrorLine = 0;
     const std::string m_strSuccess = "Success";
     const std::string m_strEmpty;
     std::vector<std::string> m_astrAttrNames;

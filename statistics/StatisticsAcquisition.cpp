@@ -97,47 +97,41 @@ uint32_t CStatisticsAcquisition::StepStatisticsExt()
     switch (m_nStatState)
     {
     case STAT_STATE_RESET:
-        DevExecute(ACMD_RESET_DRIVER, m_abStatStatusReply, 10, BaudRate(), ComPort());
-        m_nStatState = STAT_STATE_STATUS;
-        return STAT_STEP_NONE;
+        return StepReset();
     case STAT_STATE_STATUS:
         return StepStatus(START_LIMIT);
     case STAT_STATE_START:
         return StepStart(START_LIMIT, true);
     case STAT_STATE_CONFIG:
-        if (m_bTimedRun && m_bClearOnFirstConfig)
-        {
-            OnClearStatistics();
-            m_bClearOnFirstConfig = 0;
-            // The configuration read goes out in this step, over the driver
-            // the Clear has reset; its answer belongs to this state.
-            m_nStatState = STAT_STATE_CONFIG;
-        }
+        ClearOnFirstConfig();
         StepRead(ACMD_READ_SLAVE_CONFIG, m_abSlaveConfigReply, sizeof m_abSlaveConfigReply, 10,
-                 STAT_STATE_DATA);
+                 STAT_STATE_DATA, READ_LIMIT);
         return STAT_STEP_NONE;
     case STAT_STATE_DATA:
-        if (StepRead(ACMD_READ_DIGITAL_DATA, m_data.m_abSlaveDataReply, sizeof m_data.m_abSlaveDataReply, 10,
-                     STAT_STATE_DATA) != DEV_DONE)
+        if (ReadDigitalData() == DEV_PENDING)
+        {
+            CountPending(READ_LIMIT, STAT_STATE_STATUS);
             return STAT_STEP_NONE;
+        }
+        // Every final result counts as an answer: the data bits are only
+        // shown, and the cycle goes on with the identity check.
+        CountError(false, START_LIMIT);
         return CheckIdentity();
     case STAT_STATE_CONSECUTIVE:
         if (StepRead(ACMD_READ_CONSECUTIVE_ERRORS, m_abConsecReply, sizeof m_abConsecReply, 756,
-                     STAT_STATE_EXTENDED) == DEV_DONE)
+                     STAT_STATE_EXTENDED, READ_LIMIT) == DEV_DONE)
             g_nExtPollTick = m_Clock.TickCount();
         return STAT_STEP_NONE;
     case STAT_STATE_EXTENDED:
         StepRead(ACMD_READ_STATISTICS_EXT, m_abStatExtReply, sizeof m_abStatExtReply, 1027,
-                 STAT_STATE_EVALUATE);
+                 STAT_STATE_EVALUATE, READ_LIMIT);
         return STAT_STEP_NONE;
     case STAT_STATE_EVALUATE:
         EvaluateCycle();
         m_nStatState = STAT_STATE_COMPLETE;
         return STAT_STEP_NONE;
     case STAT_STATE_COMPLETE:
-        CountError(false, START_LIMIT);
-        m_nStatState = STAT_STATE_CONFIG;
-        return STAT_STEP_NEW_DATA;
+        return StepComplete();
     case STAT_STATE_REFUSED:
     case STAT_STATE_LINK_FAILED:
         m_bCloseRequest = 1;
@@ -146,6 +140,31 @@ uint32_t CStatisticsAcquisition::StepStatisticsExt()
     default:
         return STAT_STEP_NONE;
     }
+}
+
+uint32_t CStatisticsAcquisition::StepReset()
+{
+    DevExecute(ACMD_RESET_DRIVER, m_abStatStatusReply, 10, BaudRate(), ComPort());
+    m_nStatState = STAT_STATE_STATUS;
+    return STAT_STEP_NONE;
+}
+
+uint32_t CStatisticsAcquisition::StepComplete()
+{
+    CountError(false, START_LIMIT);
+    m_nStatState = STAT_STATE_CONFIG;
+    return STAT_STEP_NEW_DATA;
+}
+
+void CStatisticsAcquisition::ClearOnFirstConfig()
+{
+    if (!m_bTimedRun || !m_bClearOnFirstConfig)
+        return;
+    OnClearStatistics();
+    m_bClearOnFirstConfig = 0;
+    // The configuration read goes out in this step, over the driver the
+    // Clear has reset; its answer belongs to this state.
+    m_nStatState = STAT_STATE_CONFIG;
 }
 
 uint32_t CStatisticsAcquisition::StepStatus(unsigned nLimit)
@@ -214,7 +233,7 @@ uint32_t CStatisticsAcquisition::StepStart(unsigned nLimit, bool bWait)
 }
 
 uint32_t CStatisticsAcquisition::StepRead(uint8_t nCommand, uint8_t* pBuffer, std::size_t nBufferSize,
-                                          uint32_t nLen, uint32_t nNextState)
+                                          uint32_t nLen, uint32_t nNextState, unsigned nLimit)
 {
     if (nCommand == ACMD_READ_STATISTICS_EXT || nCommand == ACMD_READ_CONSECUTIVE_ERRORS)
     {
@@ -224,7 +243,7 @@ uint32_t CStatisticsAcquisition::StepRead(uint8_t nCommand, uint8_t* pBuffer, st
     const uint8_t r = DevExecute(nCommand, pBuffer, nLen, BaudRate(), ComPort(), nBufferSize);
     if (r == DEV_PENDING)
     {
-        CountPending(READ_LIMIT, STAT_STATE_STATUS);
+        CountPending(nLimit, STAT_STATE_STATUS);
     }
     else if (r == DEV_DONE)
     {
@@ -233,10 +252,21 @@ uint32_t CStatisticsAcquisition::StepRead(uint8_t nCommand, uint8_t* pBuffer, st
     }
     else
     {
-        // No answer is taken from a failed exchange, the digital data's
-        // neither: the cycle starts over at the status request.
+        // No answer is taken from a failed exchange: the cycle starts over
+        // at the status request.
         Abandon(STAT_STATE_STATUS);
     }
+    return r;
+}
+
+uint8_t CStatisticsAcquisition::ReadDigitalData()
+{
+    static_assert(sizeof m_abDataReceive == sizeof m_data.m_abSlaveDataReply);
+    const uint8_t r = DevExecute(ACMD_READ_DIGITAL_DATA, m_abDataReceive, 10, BaudRate(), ComPort());
+    if (r == DEV_DONE)
+        std::memcpy(m_data.m_abSlaveDataReply, m_abDataReceive, sizeof m_abDataReceive);
+    else if (r != DEV_PENDING)
+        DevResetAndPurge(); // the next read starts on a clean line
     return r;
 }
 

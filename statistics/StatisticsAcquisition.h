@@ -83,6 +83,9 @@ class CStatisticsAcquisition
     uint8_t m_abSlaveConfigReply[SLAVE_CONFIG_REPLY_SIZE] = {};
     uint8_t m_abStatReply[STAT_REPLY_SIZE] = {};
     uint8_t m_abStatStatusReply[STAT_STATUS_REPLY_SIZE] = {};
+    // The digital-data answer as it arrives; only a complete one goes on to
+    // the store's m_abSlaveDataReply, which the pages show.
+    uint8_t m_abDataReceive[DIGITAL_DATA_REPLY_SIZE] = {};
     // Of its first page.
     uint32_t m_nStatState = STAT_STATE_STATUS;
     uint8_t m_abModeReply[STAT_MODE_REPLY_SIZE] = {};
@@ -97,12 +100,24 @@ class CStatisticsAcquisition
     SStatisticsClock m_Clock;
 
   private:
-    // The status request and the start of the statistics mode, for both
-    // machines: their retry limit, and whether the start waits for the analyser.
+    // The steps both machines share. The status request and the start of the
+    // statistics mode take their retry limit, and whether the start waits for
+    // the analyser.
+    uint32_t StepReset();
     uint32_t StepStatus(unsigned nLimit);
     uint32_t StepStart(unsigned nLimit, bool bWait);
+    uint32_t StepComplete();
+    // A timed run clears once, before its first configuration read.
+    void ClearOnFirstConfig();
+    // One call of a read: a pending result is counted against nLimit, an
+    // answer moves to nNextState, a failure restarts at the status request.
+    // Returns the driver's result.
     uint32_t StepRead(uint8_t nCommand, uint8_t* pBuffer, std::size_t nBufferSize, uint32_t nLen,
-                      uint32_t nNextState);
+                      uint32_t nNextState, unsigned nLimit);
+    // One call of the digital-data read, for both machines: a complete
+    // answer replaces the data bits, any other final result leaves the last
+    // good ones and a clean line. Returns the driver's result.
+    uint8_t ReadDigitalData();
     uint32_t CheckIdentity();
     uint32_t StepBasicCycle();
     // The basic statistics answer into the live statistics (state 6).

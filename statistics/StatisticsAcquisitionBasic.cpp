@@ -9,26 +9,10 @@
 #include "statistics/StatisticsAcquisition.h"
 #include "store/MainFrameData.h"
 
-#include <cstring>
-
 namespace
 {
 // Pending results tolerated in a row in every state that counts.
 constexpr unsigned BASIC_LIMIT = 10;
-
-uint64_t ReadU64(const uint8_t* p)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 } // namespace
 
 uint32_t CStatisticsAcquisition::PollAnalyser()
@@ -46,9 +30,7 @@ uint32_t CStatisticsAcquisition::StepStatisticsBasic()
     switch (m_nStatState)
     {
     case STAT_STATE_RESET:
-        DevExecute(ACMD_RESET_DRIVER, m_abStatStatusReply, 10, BaudRate(), ComPort());
-        m_nStatState = STAT_STATE_STATUS;
-        return STAT_STEP_NONE;
+        return StepReset();
     case STAT_STATE_STATUS:
         return StepStatus(BASIC_LIMIT);
     case STAT_STATE_START:
@@ -58,9 +40,7 @@ uint32_t CStatisticsAcquisition::StepStatisticsBasic()
     case STAT_STATE_BASIC_STATISTICS: // the statistics read still pending
         return StepBasicCycle();
     case STAT_STATE_COMPLETE:
-        CountError(false, BASIC_LIMIT);
-        m_nStatState = STAT_STATE_CONFIG;
-        return STAT_STEP_NEW_DATA;
+        return StepComplete();
     case STAT_STATE_REFUSED:
     case STAT_STATE_LINK_FAILED:
         m_bCloseRequest = 1;
@@ -75,41 +55,22 @@ uint32_t CStatisticsAcquisition::StepBasicCycle()
 {
     if (m_nStatState == STAT_STATE_CONFIG)
     {
-        if (m_bTimedRun && m_bClearOnFirstConfig)
-        {
-            OnClearStatistics();
-            m_bClearOnFirstConfig = 0;
-            m_nStatState = STAT_STATE_CONFIG;
-        }
+        ClearOnFirstConfig();
         // The configuration, read to its answer within this step.
-        uint8_t r;
-        while ((r = DevExecute(ACMD_READ_SLAVE_CONFIG, m_abSlaveConfigReply, 10, BaudRate(), ComPort())) ==
-               DEV_PENDING)
+        uint32_t r;
+        while ((r = StepRead(ACMD_READ_SLAVE_CONFIG, m_abSlaveConfigReply, sizeof m_abSlaveConfigReply, 10,
+                             STAT_STATE_DATA, BASIC_LIMIT)) == DEV_PENDING &&
+               m_nStatState == STAT_STATE_CONFIG)
         {
-            if (!CountError(true, BASIC_LIMIT))
-            {
-                Abandon(STAT_STATE_STATUS);
-                return STAT_STEP_NONE;
-            }
         }
         if (r != DEV_DONE)
-        {
-            Abandon(STAT_STATE_STATUS);
-            return STAT_STEP_NONE;
-        }
-        CountError(false, BASIC_LIMIT);
+            return STAT_STEP_NONE; // given up: the cycle starts over at the status request
 
-        // The digital data, read until the driver gives a final result. The
-        // cycle goes on whatever it is, but only a complete answer replaces
-        // the data bits the pages show.
-        uint8_t abData[sizeof m_data.m_abSlaveDataReply] = {};
-        while ((r = DevExecute(ACMD_READ_DIGITAL_DATA, abData, 10, BaudRate(), ComPort())) == DEV_PENDING)
+        // The digital data, read until the driver gives a final result; the
+        // cycle goes on whatever it is.
+        while (ReadDigitalData() == DEV_PENDING)
         {
         }
-        if (r == DEV_DONE)
-            std::memcpy(m_data.m_abSlaveDataReply, abData, sizeof abData);
-        else
-            DevResetAndPurge(); // the statistics read starts on a clean line
         m_nStatState = STAT_STATE_BASIC_STATISTICS;
     }
 
@@ -138,16 +99,16 @@ void CStatisticsAcquisition::EvaluateBasic()
     CMainFrameData& d = m_data;
     const uint8_t* p = m_abStatReply + STAT_FRAME_HEADER;
     // The lists as they come.
-    d.m_nDatapresent = ReadU64(p + STAT_DETECTED);
-    d.m_nDataexchange = ReadU64(p + STAT_DATAEXCHANGE);
+    d.m_nDatapresent = StatU64(p + STAT_DETECTED);
+    d.m_nDataexchange = StatU64(p + STAT_DATAEXCHANGE);
 
     for (unsigned s = 0; s < 64; ++s)
     {
         if (s == 32)
             continue;
         const unsigned k = SlavePlace(s);
-        const uint32_t nReq = ReadU32(p + STAT_REQUESTS + 8 * k);
-        const uint32_t nAns = ReadU32(p + STAT_ANSWERS + 8 * k);
+        const uint32_t nReq = StatU32(p + STAT_REQUESTS + 8 * k);
+        const uint32_t nAns = StatU32(p + STAT_ANSWERS + 8 * k);
         d.m_anOldMReq[s] += nReq;
         d.m_anGoodAnswers[s] += nAns;
         // More good answers than requests are no errors (not a wrapped count).

@@ -11,17 +11,6 @@ namespace
 constexpr unsigned NO_SLAVE = 32;
 constexpr uint64_t MARKER = ~uint64_t{0}; // above every count in the sorted reference values
 
-uint32_t U32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t U64(const uint8_t* p)
-{
-    return static_cast<uint64_t>(U32(p)) | static_cast<uint64_t>(U32(p + 4)) << 32;
-}
-
 bool Has(uint64_t nList, unsigned s)
 {
     return (nList >> s & 1) != 0;
@@ -36,10 +25,10 @@ struct SCounts
 SCounts CountsOf(const uint8_t* pExt, const uint8_t* pConsec, unsigned s)
 {
     const unsigned k = SlavePlace(s);
-    return {U32(pExt + STAT_REQUESTS + 8 * k),   U32(pExt + STAT_ANSWERS + 8 * k),
-            U32(pExt + STAT_RUNS2 + 4 * k),      U32(pExt + STAT_RUNS3 + 4 * k),
-            U32(pConsec + CONSEC_RUNS4 + 4 * k), U32(pConsec + CONSEC_RUNS5 + 4 * k),
-            U32(pConsec + CONSEC_RUNS6 + 4 * k)};
+    return {StatU32(pExt + STAT_REQUESTS + 8 * k),   StatU32(pExt + STAT_ANSWERS + 8 * k),
+            StatU32(pExt + STAT_RUNS2 + 4 * k),      StatU32(pExt + STAT_RUNS3 + 4 * k),
+            StatU32(pConsec + CONSEC_RUNS4 + 4 * k), StatU32(pConsec + CONSEC_RUNS5 + 4 * k),
+            StatU32(pConsec + CONSEC_RUNS6 + 4 * k)};
 }
 
 // Faulty telegrams of an interval: requests beyond the good answers. More
@@ -110,10 +99,10 @@ void EvaluateStatisticsExt(CMainFrameData& d, SStatEvaluationState& st, CRateMet
             counts[s] = CountsOf(pExt, pConsec, s);
 
     // 1. Lists, unless the answer says they are not valid.
-    const uint64_t nExchangeList = U64(pExt + STAT_DATAEXCHANGE);
+    const uint64_t nExchangeList = StatU64(pExt + STAT_DATAEXCHANGE);
     if (!(nExchangeList & 1))
     {
-        uint64_t nPresent = U64(pExt + STAT_DETECTED);
+        uint64_t nPresent = StatU64(pExt + STAT_DETECTED);
         for (unsigned s = 0; s < 64; ++s)
             if (s != NO_SLAVE && counts[s].req != 0)
                 nPresent |= uint64_t{1} << s;

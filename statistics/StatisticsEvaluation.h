@@ -24,6 +24,7 @@ constexpr std::size_t STAT_EXT_REPLY_SIZE = 1031;    // ACMD_READ_STATISTICS_EXT
 constexpr std::size_t STAT_REPLY_SIZE = 527;         // ACMD_READ_STATISTICS
 constexpr std::size_t CONSEC_REPLY_SIZE = 760;       // ACMD_READ_CONSECUTIVE_ERRORS
 constexpr std::size_t SLAVE_CONFIG_REPLY_SIZE = 194; // ACMD_READ_SLAVE_CONFIG
+constexpr std::size_t DIGITAL_DATA_REPLY_SIZE = 67;  // ACMD_READ_DIGITAL_DATA
 constexpr std::size_t STAT_STATUS_REPLY_SIZE = 16;   // ACMD_GET_STATUS
 constexpr std::size_t STAT_MODE_REPLY_SIZE = 8;      // ACMD_START_STATISTICS (5 used)
 constexpr std::size_t STAT_FRAME_HEADER = 3;         // payload byte k is frame byte k + 3
@@ -55,6 +56,18 @@ constexpr float UASI_HIGHEST = 31.6f;
 constexpr unsigned SlavePlace(unsigned nEntry)
 {
     return nEntry < 32 ? nEntry : nEntry - 1;
+}
+
+// Little-endian fields of the answers.
+constexpr uint32_t StatU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+constexpr uint64_t StatU64(const uint8_t* p)
+{
+    return static_cast<uint64_t>(StatU32(p)) | static_cast<uint64_t>(StatU32(p + 4)) << 32;
 }
 
 // What the evaluation carries from one cycle into the next besides the

@@ -15,15 +15,18 @@ float CRateMeter::GetRate(uint32_t nCount, uint8_t bValid, uint32_t nNow)
     return static_cast<float>(static_cast<double>(nElapsed) / nCount);
 }
 
+// The product is formed in double and stored as a float before it is
+// rounded: with 44 slaves 6.615 becomes 6.6149998 and rounds to 6.61, where
+// single-precision factors would give 6.6150002 and 6.62.
 float CycleTimeLowerBound(unsigned nSlaves)
 {
-    const float f = static_cast<float>(nSlaves + 1) * 24.5f * 0.006f;
+    const float f = static_cast<float>((nSlaves + 1) * 24.5 * 0.006);
     return CMainFrameData::RoundTo2Decimals(f);
 }
 
 float CycleTimeUpperBound(unsigned nSlaves)
 {
-    const float f = static_cast<float>(nSlaves + 2) * 34.0f * 0.006f;
+    const float f = static_cast<float>((nSlaves + 2) * 34.0 * 0.006);
     return CMainFrameData::RoundTo2Decimals(f);
 }
 

@@ -35,7 +35,7 @@ class CMainFrameData : public CTraceStore,
                        public CProtocolStore,
                        public CConnectionStore
 {
-public:
+  public:
     CMainFrameData();
     virtual ~CMainFrameData();
     CMainFrameData(const CMainFrameData&) = delete;
@@ -48,7 +48,10 @@ public:
     uint32_t GetComPortIndex() const { return m_nComPortIndex; }
 
     // The statistics record and the live statistics (protocol/StatisticRecordOps.cpp).
+    // StoreStatisticsRecord takes the snapshot into m_StatisticRecord,
+    // TakeStatisticsRecord into any record.
     void StoreStatisticsRecord();
+    void TakeStatisticsRecord(SStatisticRecord& r) const;
     void RestoreStatisticsRecord();
     // Empties the live statistics with their display copies, texts and error
     // rates, sets the pass flags and leaves no measurement started (times 0).

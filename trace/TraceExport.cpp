@@ -1,6 +1,7 @@
 #include "trace/TraceExport.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileMessage.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "safety/SafetyMonitor.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
 
 constexpr const char* kHeadLine =
     "Pos\tTime\tSlave\tMasterRequest\tCB\tI4\tI3 I2 I1 I0\tM_Pause\tD3 D2 D1 D0\tAnalyse\t"
@@ -186,15 +186,9 @@ bool CMainFrameData::ExportTrace(std::string strPath)
     TraceHost().WaitCursor(false);
     if (bWritten)
         return true;
-    if (bCreateFailed)
-    {
-        std::string strText = LoadResString(IDS_CANT_OPEN_FILE);
-        if (strText.empty())
-            strText = "Can't open file.";
-        pf::MessageBox(strText + "\n\n" + strPath, "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-    }
-    else
-        pf::MessageBox("The trace export could not be written.\n\n" + strPath + "\n" + std::strerror(nError),
-                       "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+    pf::MessageBox(bCreateFailed ? CantOpenFileText(strPath, nError)
+                                 : FileMessageText("The trace export could not be written.", strPath,
+                                                   FileErrorReason(nError)),
+                   "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "trace/TraceFile.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedRead.h"
+#include "base/FileMessage.h"
 
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
@@ -18,13 +19,6 @@
 
 namespace
 {
-constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
-
-std::string Text(unsigned nId, const char* pszEnglish)
-{
-    std::string s = LoadResString(nId);
-    return s.empty() ? std::string(pszEnglish) : s;
-}
 
 // Shows the wait cursor for as long as it lives.
 class CWaitCursor
@@ -66,12 +60,15 @@ bool NextLine(CTextLineReader& reader, std::string_view& line, size_t& nLineNo)
 
 std::string LineError(size_t nLineNo, const char* pszWhat)
 {
-    return "Line " + std::to_string(nLineNo) + ": " + pszWhat;
+    return DamagedAtLineReason(nLineNo) + ": " + pszWhat;
 }
 
 // The header: 5, 6 or (version 3 only) 9 hexadecimal fields, the format
-// chosen by the number of tabs; taken only when all its fields are read.
-void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
+// chosen by the number of tabs; its values are taken only when all its
+// fields are read. False for a line with the tabs of no header form: the
+// header line is lost, and what follows would put every condition in the
+// wrong place.
+bool ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
 {
     size_t nTabs = 0;
     for (char c : line)
@@ -81,15 +78,17 @@ void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
         nFields = 6;
     else if (nTabs == 8 && nVersion == 3)
         nFields = 9;
+    else if (nTabs != 4 && nTabs != 8) // eight: a newer header read in its first five fields
+        return false;
 
     std::string_view aField[10];
     const size_t nFound = SplitTextFields(line, aField, 10);
     if (nFound < size_t(nFields))
-        return;
+        return true;
     uint32_t v[9];
     for (int i = 0; i < nFields; ++i)
         if (!ParseHexField(aField[i], v[i]))
-            return;
+            return true;
     out.nHeaderFields = nFields;
     out.nComPort = v[0];
     out.nComPortIndex = v[1];
@@ -100,6 +99,7 @@ void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
         out.nFramesBeforeTrigger = v[5];
     for (int i = 0; i < 3; ++i)
         out.anTriggerTime[i] = nFields == 9 ? static_cast<int32_t>(v[6 + i]) : 0;
+    return true;
 }
 
 // Version 0 lines carry the old analyser format: the polarity is "low
@@ -311,7 +311,11 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
         return false;
     }
     ++nLineNo;
-    ParseHeader(line, nVersion, out);
+    if (!ParseHeader(line, nVersion, out))
+    {
+        strError = LineError(nLineNo, "the header cannot be read.");
+        return false;
+    }
 
     // Conditions: level-major, kind-minor, until a countdown of 0. Twelve
     // lines at most: the store has no more conditions.
@@ -390,8 +394,9 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
                 continue;
             if (const char* pszWhy = ReadFrameLine(line, w))
             {
-                strError = LineError(nLine, pszWhy);
-                return false;
+                out.nDamagedLine = nLine;
+                out.strDamage = pszWhy;
+                break;
             }
         }
         if (nWords == TRACE_FILE_MAX_WORDS)
@@ -472,14 +477,10 @@ bool CMainFrameData::WriteTraceFile(std::string strPath)
     int nError = 0;
     if (!WriteFileAtomically(strPath, FormatTraceFile(*this), nError, &bCreateFailed))
     {
-        const std::string strError = std::strerror(nError);
-        if (bCreateFailed)
-            pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "",
-                           pf::MbButtons::Ok, pf::MbIcon::Exclamation);
-        else
-            pf::MessageBox("The trace file could not be written; the trace is not saved.\n\n" + strPath +
-                               "\n" + strError,
-                           "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+        pf::MessageBox(bCreateFailed ? CantOpenFileText(strPath, nError)
+                                     : FileMessageText("The trace file could not be written; the trace is not saved.",
+                                                       strPath, FileErrorReason(nError)),
+                       "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         return false;
     }
     m_bTraceUnsaved = 0;
@@ -493,22 +494,22 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
     TraceHost().SetGotoPosition(-1);
     std::string text;
     EBoundedRead eRead;
+    int nError = 0;
     {
         CWaitCursor wait(data);
-        eRead = ReadBoundedFile(strPath, text);
+        eRead = ReadBoundedFile(strPath, text, &nError);
     }
     if (eRead != EBoundedRead::Ok)
     {
         if (eRead == EBoundedRead::TooLarge)
         {
-            ShowDamaged(strPath, "The file is too large to be a trace file.");
+            ShowDamaged(strPath, FileErrorReason(EFBIG));
             return false;
         }
         // It could be opened a moment ago; it has gone or is unreadable now.
         TraceHost().RemoveRecentTrace(strPath);
         TraceHost().WriteRecentTraceList();
-        pf::MessageBox(Text(IDS_CANT_OPEN_FILE, "Can't open file.") + "\n\n" + strPath, "", pf::MbButtons::Ok,
-                       pf::MbIcon::Exclamation);
+        pf::MessageBox(CantOpenFileText(strPath, nError), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         return false;
     }
 
@@ -525,6 +526,16 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
     {
         ShowDamaged(strPath, strError);
         return false;
+    }
+    if (contents.nDamagedLine != 0)
+    {
+        // What the file gave is not what was saved: it is offered for saving.
+        data.m_bTraceUnsaved = 1;
+        pf::MessageBox(FileMessageText("The trace file is damaged. The " + std::to_string(contents.words.size()) +
+                                           " frames before the damaged line were loaded.",
+                                       strPath,
+                                       DamagedAtLineReason(contents.nDamagedLine) + ": " + contents.strDamage),
+                       "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
     }
     TraceHost().AddRecentTrace(strPath);
     TraceHost().WriteRecentTraceList();

@@ -43,6 +43,10 @@ struct STraceFileContents
     int nConditionLines = 0;
 
     std::vector<SRawTraceWord> words;
+    // A frame line that cannot be read ends the words: its line number (0
+    // when every line was read) and why. The words before it are kept.
+    size_t nDamagedLine = 0;
+    std::string strDamage;
 };
 
 // The version a first line stands for: "Version 3" 3, "Version 2" 2,
@@ -53,8 +57,10 @@ int TraceFileVersionOfLine(std::string_view firstLine);
 std::string FormatTraceFile(const CMainFrameData& data);
 
 // Parses a file's text as the given version. The conditions start from the
-// store's applied ones. False with a reason in strError when the file is
-// damaged; out is then of no use.
+// store's applied ones. False with a reason in strError when the header or
+// the conditions are damaged; out is then of no use. A damaged frame line
+// is no failure: the words before it are what the file gives
+// (out.nDamagedLine).
 bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& data, STraceFileContents& out,
                     std::string& strError);
 

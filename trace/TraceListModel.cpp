@@ -66,6 +66,14 @@ int TraceListInitialWidth(unsigned nColumn)
     return nColumn < TRACE_LIST_COLUMNS ? kColumns[nColumn].nWidth : 0;
 }
 
+int TraceFrameWidth(const int anColumnWidth[TRACE_LIST_COLUMNS])
+{
+    int nWidth = anColumnWidth[TRACE_LIST_COLUMNS - 1] + 17;
+    for (unsigned c = 0; c + 1 < TRACE_LIST_COLUMNS; ++c)
+        nWidth += anColumnWidth[c] + 2;
+    return nWidth;
+}
+
 std::size_t FormatTraceCell(const STraceRow& row, unsigned nColumn, char* pBuf, std::size_t nBufSize)
 {
     if (row.nPosition == TRACE_PLACEHOLDER_POSITION)

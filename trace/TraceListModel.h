@@ -28,6 +28,12 @@ constexpr double TRACE_NO_DELTA_TIME = 18446744073709551616.0;
 std::string TraceListHeader(unsigned nColumn);
 int TraceListInitialWidth(unsigned nColumn);
 
+// The trace window opens at (0, 0) this high, and as wide as its columns
+// (each but the last with its 2-pixel grid line) and 17 pixels for the
+// frame and the scroll bar.
+constexpr int TRACE_FRAME_HEIGHT = 550;
+int TraceFrameWidth(const int anColumnWidth[TRACE_LIST_COLUMNS]);
+
 // The cell text of row for a column 0..7, written into pBuf (at most
 // nBufSize bytes with the terminating zero, cut to fit); returns its length.
 std::size_t FormatTraceCell(const STraceRow& row, unsigned nColumn, char* pBuf, std::size_t nBufSize);

@@ -32,7 +32,6 @@ SBarColours& BarColours()
 constexpr int CHANNEL_WIDTH = 36;
 constexpr int BAR_HEIGHT = 6;
 constexpr int CHANNEL_HEIGHT = 17;
-constexpr int CHANNEL_PITCH = 38;
 const char* const SMALL_FACE = "MS Sans Sherif";
 
 void Place(QWidget* w, const pf::Rect& rc, QWidget* pParent)
@@ -111,15 +110,22 @@ bool CAnalogValueText::Create(const pf::Rect& rc, QWidget* pParent)
     m_strText.clear();
     m_bActive = 0;
     Place(this, rc, pParent);
+    m_font = ValueFont(CHANNEL_WIDTH);
+    return true;
+}
+
+pf::Font CAnalogValueText::ValueFont(int nWidth)
+{
     // Six characters fit: the face stands for a narrow one, and where the
     // one found in its place is wider, the font is made smaller.
+    pf::Font font;
     for (int nHeight = 14; nHeight >= 8; --nHeight)
     {
-        m_font.CreateFont(nHeight, 400, SMALL_FACE);
-        if (QFontMetrics(m_font.ToQFont()).horizontalAdvance(QStringLiteral("-32768")) <= rc.Width())
+        font.CreateFont(nHeight, 400, SMALL_FACE);
+        if (QFontMetrics(font.ToQFont()).horizontalAdvance(QStringLiteral("-32768")) <= nWidth)
             break;
     }
-    return true;
+    return font;
 }
 
 void CAnalogValueText::Paint(pf::DC& dc)
@@ -146,11 +152,11 @@ void CAnalogValueText::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- channel
 
-bool CAnalogChannel::Create(int x, int y, QWidget* pParent)
+bool CAnalogChannel::Create(int x, int y, QWidget* pParent, int nWidth)
 {
-    m_rcChannel = pf::Rect(x, y, x + CHANNEL_WIDTH, y + CHANNEL_HEIGHT);
-    m_rcBar = pf::Rect(x, y, x + CHANNEL_WIDTH, y + BAR_HEIGHT);
-    m_rcText = pf::Rect(x, y + BAR_HEIGHT, x + CHANNEL_WIDTH, y + CHANNEL_HEIGHT);
+    m_rcChannel = pf::Rect(x, y, x + nWidth, y + CHANNEL_HEIGHT);
+    m_rcBar = pf::Rect(x, y, x + nWidth, y + BAR_HEIGHT);
+    m_rcText = pf::Rect(x, y + BAR_HEIGHT, x + nWidth, y + CHANNEL_HEIGHT);
     if (!m_bar.Create(m_rcBar, pParent))
         return false;
     return m_text.Create(m_rcText, pParent);
@@ -187,29 +193,40 @@ void CAnalogChannel::Redraw()
 
 // ---------------------------------------------------------------- slave display
 
-CAnalogSlaveDisplay::CAnalogSlaveDisplay(QWidget* pParent) : QWidget(pParent)
+CAnalogSlaveDisplay::CAnalogSlaveDisplay(QWidget* pParent) : QWidget(pParent), m_font(LabelFont()) {}
+
+QFont CAnalogSlaveDisplay::LabelFont()
 {
-    m_font = QFont(QString::fromUtf8(SMALL_FACE));
-    m_font.setPixelSize(12);
-    m_font.setWeight(QFont::Normal);
+    QFont font(QString::fromUtf8(SMALL_FACE));
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    return font;
 }
 
-bool CAnalogSlaveDisplay::Create(int x, int y, QWidget* pParent, bool bInput)
+std::string CAnalogSlaveDisplay::LabelText(bool bInput)
 {
-    m_rcDisplay = pf::Rect(x + 12, y, x + 160, y + CHANNEL_HEIGHT);
-    if (!pParent)
-        return false;
-    Place(this, m_rcDisplay, pParent);
-    for (int k = 0; k < 4; ++k)
-        m_aChannel[k].Create(x + 12 + CHANNEL_PITCH * k, y, pParent);
     const std::string strLetter = LoadResString(bInput ? IDS_IO_INPUT_LETTER : IDS_IO_OUTPUT_LETTER);
     // The first character, however many bytes it takes.
     std::size_t n = strLetter.empty() ? 0 : 1;
     while (n < strLetter.size() && (static_cast<unsigned char>(strLetter[n]) & 0xC0) == 0x80)
         ++n;
-    m_wndLabel.setText(QString::fromStdString(strLetter.substr(0, n) + ":"));
+    return strLetter.substr(0, n) + ":";
+}
+
+bool CAnalogSlaveDisplay::Create(int x, int y, QWidget* pParent, bool bInput, const SAnalogLayout& layout)
+{
+    const int nChannels = x + layout.nChannelX;
+    m_rcDisplay = pf::Rect(nChannels, y, nChannels + 3 * layout.nChannelPitch + layout.nChannelWidth - 2,
+                           y + CHANNEL_HEIGHT);
+    if (!pParent)
+        return false;
+    Place(this, m_rcDisplay, pParent);
+    for (int k = 0; k < 4; ++k)
+        m_aChannel[k].Create(nChannels + layout.nChannelPitch * k, y, pParent, layout.nChannelWidth);
+    m_wndLabel.setText(QString::fromStdString(LabelText(bInput)));
     m_wndLabel.setFont(m_font);
-    Place(&m_wndLabel, pf::Rect(x - 2, y, x + 10, y + 15), pParent);
+    const int nLabel = x + layout.nLetterLeft;
+    Place(&m_wndLabel, pf::Rect(nLabel, y, nLabel + layout.nLetterWidth, y + 15), pParent);
     return true;
 }
 

@@ -7,6 +7,7 @@
 // and only when one of them changed. Bars and numbers paint through the
 // drawing context, so tests record what they draw.
 #include "iodata/AnalogChannelModel.h"
+#include "iodata/AnalogLayout.h"
 #include "platform/DC.h"
 
 #include <QLabel>
@@ -46,6 +47,9 @@ class CAnalogValueText : public QWidget
     explicit CAnalogValueText(QWidget* pParent = nullptr);
 
     bool Create(const pf::Rect& rc, QWidget* pParent);
+    // The font of the numbers: the face at the largest height from 14 down
+    // to 8 whose widest number fits nWidth pixels.
+    static pf::Font ValueFont(int nWidth);
     // Stored padded to seven characters (an empty text stays empty).
     void SetText(const std::string& strText) { m_strText = PadAnalogValueText(strText); }
     void SetActive(uint8_t bActive) { m_bActive = bActive; }
@@ -70,8 +74,8 @@ class CAnalogChannel
     CAnalogChannel(const CAnalogChannel&) = delete;
     CAnalogChannel& operator=(const CAnalogChannel&) = delete;
 
-    // The channel at (x, y): a bar 36 x 6 with the number 36 x 11 below it.
-    bool Create(int x, int y, QWidget* pParent);
+    // The channel at (x, y): a bar nWidth x 6 with the number nWidth x 11 below it.
+    bool Create(int x, int y, QWidget* pParent, int nWidth = 36);
     void SetValue(int16_t nValue);
     void SetActive(uint8_t bActive);
     void SetAlarm(uint8_t bAlarm);
@@ -92,8 +96,11 @@ class CAnalogSlaveDisplay : public QWidget
     explicit CAnalogSlaveDisplay(QWidget* pParent = nullptr);
 
     // The four channels from (x + 12, y), 38 pixels apart, and the label at
-    // x - 2; the label's letter is the first of the input or output string.
-    bool Create(int x, int y, QWidget* pParent, bool bInput);
+    // x - 2, or where layout puts them; the label's letter is the first of
+    // the input or output string.
+    bool Create(int x, int y, QWidget* pParent, bool bInput, const SAnalogLayout& layout = {});
+    static QFont LabelFont();
+    static std::string LabelText(bool bInput);
     void SetValues(int16_t a0, int16_t a1, int16_t a2, int16_t a3);
     void SetActive(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     void SetAlarm(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);

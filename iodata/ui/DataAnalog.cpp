@@ -46,7 +46,33 @@ void CTabbedText::paintEvent(QPaintEvent*)
     painter.drawText(x, fm.ascent(), QString::fromStdString(m_strText.substr(nTab + 1)));
 }
 
-CDataAnalog::CDataAnalog() : PropertyPage(IDD_DATA_ANALOG) {}
+SAnalogTextWidths MeasureAnalogTexts(const QFont& addressFont)
+{
+    SAnalogTextWidths w;
+    const QFontMetrics address(addressFont);
+    for (int k = 1; k < 32; ++k)
+        w.nAddress = std::max(w.nAddress, address.horizontalAdvance(QString::number(k) + ":"));
+    const QFontMetrics letter(CAnalogSlaveDisplay::LabelFont());
+    for (bool bInput : {true, false})
+        w.nLetter = std::max(w.nLetter, letter.horizontalAdvance(
+                                            QString::fromStdString(CAnalogSlaveDisplay::LabelText(bInput))));
+    // The widest number, at most a minus and five of the widest digit, and
+    // the blank that pads every number.
+    const QFontMetrics value(CAnalogValueText::ValueFont(SAnalogLayout{}.nChannelWidth).ToQFont());
+    QChar widest('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (value.horizontalAdvance(QChar(c)) > value.horizontalAdvance(widest))
+            widest = QChar(c);
+    w.nValue = value.horizontalAdvance(QStringLiteral("-") + QString(5, widest) + QStringLiteral(" "));
+    return w;
+}
+
+CDataAnalog::CDataAnalog() : PropertyPage(IDD_DATA_ANALOG)
+{
+    m_layout = AnalogLayout(MeasureAnalogTexts(iodata_ui::PageFont()));
+    // Four columns of it, wider than the template where the fonts need it.
+    setMinimumWidth(AnalogPageWidth(m_layout, 0));
+}
 
 bool CDataAnalog::OnInitDialog()
 {
@@ -67,10 +93,12 @@ bool CDataAnalog::OnInitDialog()
         const int x = columnX(k / 8);
         const int y = y0 + ROW_PITCH * (k % 8);
         m_awndAddress[k] =
-            iodata_ui::Text(this, QRect(x + 1, y, 18, 15), std::to_string(k) + ":", Qt::AlignLeft);
+            iodata_ui::Text(this, QRect(x + m_layout.nAddressLeft, y, m_layout.nAddressWidth, 15),
+                            std::to_string(k) + ":", Qt::AlignLeft);
         m_awndAddress[k]->setFont(m_font);
-        m_aInputDisplay[k].Create(x + 20, y, this, true);
-        m_aOutputDisplay[k].Create(x + 20, y + OUTPUT_ROW, this, false);
+        const int xDisplay = x + m_layout.nDisplayX;
+        m_aInputDisplay[k].Create(xDisplay, y, this, true, m_layout);
+        m_aOutputDisplay[k].Create(xDisplay, y + OUTPUT_ROW, this, false, m_layout);
         for (CAnalogSlaveDisplay* d : {&m_aInputDisplay[k], &m_aOutputDisplay[k]})
         {
             d->SetActive(0, 0, 0, 0);

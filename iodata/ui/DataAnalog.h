@@ -59,4 +59,9 @@ class CDataAnalog : public pf::PropertyPage
     CTabbedText* m_wndOutputLegend = nullptr;
     QFont m_font;
     CDataInOutSheet* m_pSheet = nullptr;
+    // Where each slave's texts and channels go in its column.
+    SAnalogLayout m_layout;
 };
+
+// The widest address label in addressFont, letter label and number of the page.
+SAnalogTextWidths MeasureAnalogTexts(const QFont& addressFont);

@@ -20,8 +20,9 @@ CProtokolView::CProtokolView(CMainFrameData& data, IProtocolHost& host, QWidget*
       m_pEdit(std::make_unique<CProtokolEdit>())
 {
     setObjectName("protocolView");
-    // The view takes the focus back from the editor when an edit ends.
-    setFocusPolicy(Qt::ClickFocus);
+    // The view has the keys that scroll it, and takes the focus back from
+    // the editor when an edit ends.
+    setFocusPolicy(Qt::StrongFocus);
     m_pEdit->onCancel = [this] { OnCancelFieldEdit(); };
     m_pEdit->onReturn = [this] { CommitFieldEdit(); };
     m_pEdit->onTab = [this](bool bBackwards) { MoveToNextField(bBackwards); };

@@ -349,6 +349,19 @@ TEST_F(SettingsFileTest, LineFiveForms)
         EXPECT_EQ(d->m_anCondEnabled[1][1], c.bDefaults ? 0u : 1u) << c.pszLine;
         EXPECT_EQ(d->m_strFileFolder, "/f1") << "folders stay with the defaults";
     }
+
+    // The serial layer knows COM1 to COM8: any other port gives the default
+    // port and its list index, and the rest of the line is taken.
+    for (const char* pszPort : {"0", "9", "ffffffff", "8"})
+    {
+        WriteIni(std::string(".\r\n.\r\n.\r\n.\r\n") + pszPort + "\t7\t5\t4\t1\t0\t20\t9000\r\n" +
+                 ConditionLines(*src));
+        auto d = Loaded();
+        const bool bInRange = std::string(pszPort) == "8";
+        EXPECT_EQ(d->GetComPort(), bInRange ? 8u : 1u) << pszPort;
+        EXPECT_EQ(d->GetComPortIndex(), bInRange ? 7u : 0u) << pszPort;
+        EXPECT_EQ(d->m_nFramesBeforeTrigger, 0x20u) << pszPort;
+    }
 }
 
 TEST_F(SettingsFileTest, UnixLineEndsLongLinesAndTheCountdown)

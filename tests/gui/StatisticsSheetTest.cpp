@@ -17,7 +17,9 @@
 #include "gui/ModalDriver.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
+#include "platform/FileDialog.h"
 #include "platform/Profile.h"
+#include "protocol/StatisticRecord.h"
 #include "sim/AnalyserSim.h"
 #include "statistics/StatisticsStrings.h"
 #include "statistics/ui/SlaveButton.h"
@@ -35,6 +37,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +54,7 @@
 namespace
 {
 constexpr unsigned ID_ONLINE_STATISTICS = 22780;
+constexpr unsigned ID_TESTPROTOCOL_OPEN_CMD = 32823; // File > Testprotocol open
 
 // Steps inside the modal window: each waits for its condition (or its time
 // to run out, a failure that cancels the window), then acts.
@@ -119,6 +123,16 @@ void Shot(QWidget* w, const char* pszName)
 {
     QApplication::processEvents();
     SaveScreenshot(w, QString(pszName) + ".png");
+}
+
+// The window's acquisition ticked as fast as the analyser answers, in place
+// of its 115 ms timer; the ticking ends with the window.
+void TickFast(CStatisticsSheet* s)
+{
+    s->KillTimer(IDT_STATISTICS);
+    auto* pTimer = new QTimer(s);
+    QObject::connect(pTimer, &QTimer::timeout, s, [s] { s->Timer().Tick(); });
+    pTimer->start(1);
 }
 
 std::string CellText(const CStatCell* p)
@@ -607,6 +621,129 @@ TEST_F(StatisticsSheetWindow, TheOfflineWindowShowsALoadedFileWithoutTheAnalyser
     EXPECT_EQ(f->m_anOldMReq[1], 5000u);
     EXPECT_EQ(f->m_pStatisticsSheet, nullptr);
 }
+TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
+{
+    // The calendar is the test's, and the acquisition's waits pass at once.
+    int32_t nNow = 1'800'000'000;
+    const auto Span = [](int32_t n)
+    {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "  %04i:%02i:%02i", n / 3600, n / 60 % 60, n % 60);
+        return std::string(sz);
+    };
+    f->m_StatisticsClock.fnTimeNow = [&] { return nNow; };
+    f->m_StatisticsClock.fnSleep = [](uint32_t) {};
+    // A file of other statistics; no statistics window has ended with OK yet.
+    f->m_nDataexchange = f->m_nDataexchangeOnce = f->m_nDatapresentOnce = 0x2u;
+    f->m_anOldMReq[1] = f->m_anGoodAnswers[1] = 7;
+    f->m_nStartTime = 1000;
+    f->m_nStopTime = 1100;
+    f->m_nMeasuringTime = 100;
+    const std::string strFile = (m_dir.path() + "/other line.stx").toStdString();
+    ASSERT_TRUE(f->SaveStatisticsFile(strFile));
+    f->ClearStatistics();
+    ZeroRecord(f->m_StatisticRecord);
+    f->m_TestProtocol.m_bStatisticsSaved = 1;
+    StartBus("2.20");
+
+    struct Case
+    {
+        const char* what;
+        bool bClear;      // Clear, then count on
+        unsigned nButton; // how the first window ends
+    } cases[] = {
+        {"Cancel", false, pf::IDCANCEL},
+        {"OK", false, pf::IDOK},
+        {"Clear, then Cancel", true, pf::IDCANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        uint64_t nCounted = 0;
+        EXPECT_SHEET(RunSheet([&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+                              [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                              {
+                                  return {
+                                      {"ticking", [] { return true; }, [s] { TickFast(s); }},
+                                      {"counting",
+                                       [&] { return f->m_anOldMReq[1] > 0 && f->m_bOfflineStatistics == 0; },
+                                       [&, s]
+                                       {
+                                           nNow += 100;
+                                           if (c.bClear)
+                                               s->OverviewExtPage().Grid().pClear->click();
+                                           nCounted = f->m_anOldMReq[1];
+                                       }},
+                                      // A second cycle: the pages have taken the first.
+                                      {"counting on", [&] { return f->m_anOldMReq[1] > nCounted; },
+                                       [&, s]
+                                       {
+                                           nNow += 50;
+                                           Button(s, c.nButton)->click();
+                                       }},
+                                  };
+                              }));
+        const uint64_t nCount = f->m_anOldMReq[1];
+        const uint64_t nAnswers = f->m_anGoodAnswers[1];
+        const int32_t nStart = f->m_nStartTime;
+        const int32_t nMeasured = f->m_nMeasuringTime;
+        ASSERT_GT(nCount, 0u);
+        EXPECT_EQ(nMeasured, c.bClear ? 50 : nNow - nStart);
+        if (c.bClear)
+            EXPECT_EQ(nStart, nNow - 50) << "measured from the Clear";
+
+        // File > Testprotocol open: the file's statistics in the offline window.
+        pf::FileDialogScript::Begin({strFile});
+        if (c.nButton == pf::IDOK)
+            pf::MessageBoxScript::Push(pf::IDNO); // the statistics taken by OK are not saved
+        EXPECT_SHEET(RunSheet([&] { f->DispatchCommand(ID_TESTPROTOCOL_OPEN_CMD); },
+                              [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                              {
+                                  return {{"the file's statistics", [s] { return s->IsOffline(); },
+                                           [&, s]
+                                           {
+                                               EXPECT_EQ(f->m_anOldMReq[1], 7u);
+                                               Button(s, pf::IDCANCEL)->click();
+                                           }}};
+                              }));
+        pf::FileDialogScript::End();
+        EXPECT_EQ(f->m_bOfflineStatistics, 1u);
+
+        // Online again: the first cycle brings the kept statistics back, and
+        // they count on.
+        std::string strShownTime;
+        EXPECT_SHEET(
+            RunSheet([&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+                     [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                     {
+                         return {
+                             {"ticking", [] { return true; }, [s] { TickFast(s); }},
+                             {"the kept statistics back",
+                              [&] { return f->m_bOfflineStatistics == 0 && f->m_anOldMReq[1] > nCount; },
+                              [&, s]
+                              {
+                                  EXPECT_GT(f->m_anGoodAnswers[1], nAnswers);
+                                  EXPECT_EQ(f->m_nStartTime, nStart);
+                                  nNow += 30;
+                                  s->SetActivePage(3);
+                              }},
+                             {"the measuring time on the advanced page",
+                              [&, s] { return CellText(s->AdvPage().TimeField()) == Span(nMeasured + 30); },
+                              [&, s]
+                              {
+                                  strShownTime = CellText(s->AdvPage().TimeField());
+                                  if (!c.bClear && c.nButton == pf::IDCANCEL)
+                                      Shot(s, "statistics_online_after_file");
+                                  Button(s, pf::IDCANCEL)->click();
+                              }},
+                         };
+                     }));
+        EXPECT_FALSE(strShownTime.empty());
+        EXPECT_EQ(f->m_nMeasuringTime, nMeasured + 30) << "the measuring time goes on";
+        EXPECT_EQ(f->FormatMeasuringTime(false), strShownTime);
+    }
+}
+
 TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
 {
     StartBus("2.20");

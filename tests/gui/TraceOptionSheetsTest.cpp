@@ -37,8 +37,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -220,6 +222,46 @@ TEST_F(TraceOptionSheets, TriggerSheetShowsTheAppliedEnablesAndColoursItsTabsByL
     EXPECT_EQ(nResult, pf::IDCANCEL);
     EXPECT_EQ(d->m_anCondError[COND_TRIGGER][2], 0u) << "Cancel commits nothing";
     EXPECT_EQ(d->m_anCondEnabled[COND_TRIGGER][1], 0u);
+}
+
+// What the screen shows of the running sheet, not a fresh rendering: the
+// offscreen platform hands out the window's last painted picture.
+QColor ShownPixel(QWidget& w, const QPoint& ptInW)
+{
+    QApplication::processEvents();
+    QWidget* top = w.window();
+    const QImage shown = top->screen()->grabWindow(top->winId()).toImage();
+    const qreal dpr = shown.devicePixelRatio();
+    const QPoint pt = w.mapTo(top, ptInW) * dpr;
+    return shown.pixelColor(pt);
+}
+
+TEST_F(TraceOptionSheets, ATabShowsItsNewColourAsSoonAsItsBoxIsTicked)
+{
+    // As with fresh settings: level 1 off, and it can match (red).
+    STraceCondition off = Matching();
+    off.bEnabled = 0;
+    SetCondition(*d, COND_TRIGGER, 0, off);
+    COptTraceTrigger sheet(*d, host);
+    Run(sheet,
+        [&]
+        {
+            CCheckTabCtrl& tabs = sheet.m_wndCheckTab;
+            Tick(sheet, 2);
+            // Inside tab 0, left of its title.
+            const QPoint pt = tabs.tabRect(0).topLeft() + QPoint(6, tabs.tabRect(0).height() / 2);
+            EXPECT_EQ(ShownPixel(tabs, pt), QColor(255, 0, 0));
+            tabs.CheckBox(0)->click();
+            Tick(sheet);
+            EXPECT_EQ(tabs.TabState(0), 1);
+            EXPECT_EQ(ShownPixel(tabs, pt), QColor(0, 255, 170)) << "the bar was not repainted";
+            Shoot(sheet, "trace_trigger_level1_ticked");
+            // And back: red again as soon as it is switched off.
+            tabs.CheckBox(0)->click();
+            Tick(sheet);
+            EXPECT_EQ(ShownPixel(tabs, pt), QColor(255, 0, 0));
+            Button(sheet, pf::IDCANCEL)->click();
+        });
 }
 
 TEST_F(TraceOptionSheets, TwoLevelsSwitchedOffBetweenTicksUpdateOneTabPerTick)

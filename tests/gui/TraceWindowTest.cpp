@@ -135,8 +135,28 @@ TEST_F(TraceWindow, OpeningATraceAgainKeepsOneWindowAndAFailedLoadKeepsTheShownT
     pf::MessageBoxScript::Begin();
     m_app->OpenDocumentFile(PathOf("missing.trc"));
     ASSERT_EQ(AskedTexts().size(), 1u);
-    EXPECT_NE(AskedTexts()[0].find("missing.trc\nCan't open file.\nNo such file or directory"), std::string::npos)
-        << AskedTexts()[0];
+    EXPECT_EQ(AskedTexts()[0], "Can't open file.\n\n" + PathOf("missing.trc") + "\nno such file or directory");
+
+    // A file cut in its last line shows the frames before it, offered for saving.
+    const std::string strCut = PathOf("cut.trc");
+    WriteTrace(strCut, 30, 10);
+    std::string strText;
+    {
+        QFile in(QString::fromStdString(strCut));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        strText = in.readAll().toStdString();
+    }
+    QFile out(QString::fromStdString(strCut));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(strText.substr(0, strText.rfind('\t')).c_str());
+    out.close();
+    pf::MessageBoxScript::Begin();
+    m_app->OpenDocumentFile(strCut);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->m_nRawTraceCount, 29u);
+    EXPECT_EQ(Frame()->m_bTraceUnsaved, 1);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(AskedTexts().size(), 1u) << "one message";
 }
 
 TEST_F(TraceWindow, AnUnsavedRecordingIsNeverReplacedOrClosedWithoutAsking)

@@ -3,9 +3,11 @@
 // underflow ends, flagged and not present.
 #include "iodata/ui/AnalogDisplay.h"
 #include "base/StringTable.h"
+#include "iodata/ui/DataAnalog.h"
 #include "platform/RecordingDC.h"
 #include "platform/SysColors.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -191,4 +193,45 @@ TEST(AnalogDisplay, ASlaveDisplayPlacesItsChannelsAndLabel)
     EXPECT_EQ(in.m_aChannel[2].m_bar.m_bActive, 0);
     EXPECT_EQ(in.m_aChannel[3].m_text.m_strText, "-400   ");
     EXPECT_EQ(in.m_aChannel[3].m_bar.m_nValue, -400);
+}
+
+TEST(AnalogDisplay, OnTheAnalogPageNoLabelOrNumberRunsIntoTheNext)
+{
+    ASSERT_TRUE(LoadStringTableFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
+    CDataAnalog page;
+    page.resize(std::max(page.minimumWidth(), 744), 404);
+    ASSERT_TRUE(page.OnInitDialog());
+    // The widest of the numbers as they show, blanks left out.
+    const QFontMetrics number(page.m_aInputDisplay[1].m_aChannel[0].m_text.m_font.ToQFont());
+    int nWidest = 0;
+    for (int v = -32768; v <= 32767; ++v)
+        nWidest = std::max(nWidest, number.horizontalAdvance(QString::fromStdString(std::to_string(v))));
+    // Between two numbers more than the one blank that pads each: a blank
+    // alone lets them read as one ("-32768 16384").
+    const int nSpace = number.horizontalAdvance(QChar(' ')) + ANALOG_TEXT_GAP;
+    const QFontMetrics address(page.m_font);
+    for (int k = 1; k < 32; ++k)
+    {
+        SCOPED_TRACE(k);
+        const QRect rcAddress = page.m_awndAddress[k]->geometry();
+        const int nAddressEnd = rcAddress.left() + address.horizontalAdvance(QStringLiteral("%1:").arg(k));
+        for (CAnalogSlaveDisplay* d : {&page.m_aInputDisplay[k], &page.m_aOutputDisplay[k]})
+        {
+            const QRect rcLetter = d->m_wndLabel.geometry();
+            EXPECT_LT(nAddressEnd, rcLetter.left()) << "the address runs into the letter";
+            const int nLetterEnd =
+                rcLetter.left() + QFontMetrics(d->m_wndLabel.font()).horizontalAdvance(d->m_wndLabel.text());
+            EXPECT_LT(nLetterEnd, d->m_aChannel[0].m_rcText.left) << "the letter runs into channel 0";
+            for (int c = 0; c < 4; ++c)
+            {
+                const pf::Rect& rc = d->m_aChannel[c].m_rcText;
+                EXPECT_LE(nWidest, rc.Width()) << "channel " << c;
+                const int nNext =
+                    c < 3 ? d->m_aChannel[c + 1].m_rcText.left
+                          : (k / 8 < 3 ? page.m_awndColumnLine[k / 8 + 1]->geometry().left() : page.width());
+                EXPECT_LE(rc.left + nWidest + nSpace, nNext) << "channel " << c << " runs into what follows";
+                EXPECT_LE(rc.right, nNext) << "channel " << c;
+            }
+        }
+    }
 }

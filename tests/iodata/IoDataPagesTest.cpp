@@ -3,6 +3,7 @@
 #include "iodata/IoDataPages.h"
 #include "base/StringTable.h"
 #include "iodata/AnalogChannelModel.h"
+#include "iodata/AnalogLayout.h"
 #include "iodata/IoDataPoll.h"
 #include "store/MainFrameData.h"
 
@@ -242,4 +243,44 @@ TEST_F(IoDataPages, SafetyTextsOfSafetyOtherAndAbsentSlaves)
     EXPECT_EQ(SafetyStateText(*poll, 3, 2), std::nullopt) << "the text stays";
     EXPECT_EQ(SafetyStateText(*poll, 4, 2), "   ");
     EXPECT_EQ(SafetyStateText(*poll, 0, 2), std::nullopt);
+}
+
+TEST(AnalogLayout, TextsWiderThanTheirRoomMoveWhatFollowsThem)
+{
+    struct Case
+    {
+        const char* what;
+        SAnalogTextWidths widths;
+        int nDisplayX, nChannelX, nChannelWidth, nChannelPitch;
+    } cases[] = {
+        // Texts that fit keep the page's own offsets.
+        {"narrow", {14, 9, 30}, 20, 12, 36, 38},
+        {"just fitting", {14, 11, 35}, 20, 12, 36, 38},
+        // Each one pixel too wide moves what follows it by one.
+        {"address", {15, 9, 30}, 21, 12, 36, 38},
+        {"letter", {14, 12, 30}, 20, 13, 36, 38},
+        {"number", {14, 9, 36}, 20, 12, 37, 39},
+        {"all wide", {24, 16, 45}, 30, 17, 46, 48},
+    };
+    for (const Case& c : cases)
+    {
+        const SAnalogLayout l = AnalogLayout(c.widths);
+        EXPECT_EQ(l.nDisplayX, c.nDisplayX) << c.what;
+        EXPECT_EQ(l.nChannelX, c.nChannelX) << c.what;
+        EXPECT_EQ(l.nChannelWidth, c.nChannelWidth) << c.what;
+        EXPECT_EQ(l.nChannelPitch, c.nChannelPitch) << c.what;
+        // Nothing runs into what follows it.
+        EXPECT_LE(l.nAddressLeft + c.widths.nAddress + ANALOG_TEXT_GAP, l.nDisplayX + l.nLetterLeft)
+            << c.what;
+        EXPECT_LE(l.nLetterLeft + c.widths.nLetter + ANALOG_TEXT_GAP, l.nChannelX) << c.what;
+        EXPECT_LE(c.widths.nValue + ANALOG_TEXT_GAP, l.nChannelPitch) << c.what;
+        EXPECT_GE(l.nAddressWidth, std::max(18, c.widths.nAddress)) << c.what;
+        EXPECT_GE(l.nLetterWidth, std::max(12, c.widths.nLetter)) << c.what;
+    }
+    // Four columns: the template's width while they fit it, else wider.
+    const SAnalogLayout part = AnalogLayout({});
+    EXPECT_EQ(part.Extent(), 182);
+    EXPECT_EQ(AnalogPageWidth(part, 800), 800);
+    const SAnalogLayout wide = AnalogLayout({24, 16, 45});
+    EXPECT_EQ(AnalogPageWidth(wide, 744), 4 * (wide.Extent() + ANALOG_TEXT_GAP + 1) + 10);
 }

@@ -435,3 +435,63 @@ TEST_F(ProtocolEdit, ScreenshotWithAnOpenEditor)
     ASSERT_NE(EditorWindow(), nullptr);
     SaveScreenshot(View(), "protocol_editing_slave.png");
 }
+
+TEST_F(ProtocolEdit, TheKeyboardScrollsThePageWhileAnEditorKeepsItsKeys)
+{
+    // Lower than the page; the page is as wide as the window, so the
+    // left and right arrows have nothing to scroll.
+    m_pView->resize(800, 600);
+    Paint();
+    const pf::Rect client = View().GetClientRect();
+    const int h = client.Height();
+    const int nBottom = View().GetTotalSize().height() - h;
+    ASSERT_GT(nBottom, 2 * h);
+    View().setFocus();
+    struct Step
+    {
+        Qt::Key key;
+        QPoint after;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, {0, h}},
+        {Qt::Key_Down, {0, h + h / 10}},
+        {Qt::Key_Up, {0, h}},
+        {Qt::Key_PageUp, {0, 0}},
+        {Qt::Key_Up, {0, 0}},
+        {Qt::Key_End, {0, nBottom}},
+        {Qt::Key_PageDown, {0, nBottom}},
+        {Qt::Key_Home, {0, 0}},
+        {Qt::Key_Right, {0, 0}},
+        {Qt::Key_Down, {0, h / 10}},
+        {Qt::Key_Left, {0, h / 10}},
+    };
+    for (const Step& s : steps)
+    {
+        QTest::keyClick(m_pView.get(), s.key);
+        EXPECT_EQ(View().GetScrollPosition(), s.after) << QKeySequence(s.key).toString().toStdString();
+    }
+    Paint();
+    QImage shot = m_pView->grab().toImage();
+    QTest::keyClick(m_pView.get(), Qt::Key_PageDown);
+    Paint();
+    SaveScreenshot(View(), "protocol_view_page_down.png");
+    EXPECT_NE(m_pView->grab().toImage(), shot) << "the page moved on the screen";
+    QTest::keyClick(m_pView.get(), Qt::Key_Home);
+
+    // In the facility's editor, Home, End and the arrows move its cursor.
+    ClickPage(FieldPoint(PROTOCOL_FIELD_FACILITY));
+    auto* line = qobject_cast<QLineEdit*>(EditorWindow());
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->hasFocus());
+    const QPoint scroll = View().GetScrollPosition();
+    QTest::keyClick(line, Qt::Key_End);
+    EXPECT_EQ(line->cursorPosition(), line->text().size());
+    QTest::keyClick(line, Qt::Key_Home);
+    EXPECT_EQ(line->cursorPosition(), 0);
+    QTest::keyClick(line, Qt::Key_Right);
+    EXPECT_EQ(line->cursorPosition(), 1);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Left})
+        QTest::keyClick(line, key);
+    EXPECT_EQ(View().GetScrollPosition(), scroll) << "the editor's keys do not scroll the page";
+    EXPECT_EQ(EditorWindow(), line);
+}

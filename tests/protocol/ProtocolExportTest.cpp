@@ -155,13 +155,13 @@ TEST_F(ProtocolTest, ExportColumnsAreAsWideAsTheirTextInTheCodePage)
     EXPECT_EQ(row("1A:\tⅢ3F" + std::string(5, ' ') + "\t").empty(), false) << "configuration codes";
 }
 
-TEST_F(ProtocolTest, ExportThatCannotBeWrittenIsReportedAndLeavesNoFile)
+TEST_F(ProtocolTest, ExportThatCannotBeWrittenIsReportedAndKeepsTheOldFile)
 {
     FillSmallProtocol(Protocol());
     // A folder that does not exist.
     const std::string strMissing = PathOf("no-such-folder/protocol.txt");
     EXPECT_FALSE(m_pData->ExportTestProtocol(strMissing));
-    EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+    EXPECT_EQ(Messages(), FileMessage(strMissing, "no such file or directory"));
     EXPECT_FALSE(std::filesystem::exists(strMissing));
 
     // A full disk: the file may grow to 100 bytes only.
@@ -178,8 +178,10 @@ TEST_F(ProtocolTest, ExportThatCannotBeWrittenIsReportedAndLeavesNoFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(bWritten);
-    EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
-    EXPECT_FALSE(std::filesystem::exists(strPath)) << "no half file";
+    EXPECT_EQ(Messages(), FileMessage(strPath, "file too large"));
+    EXPECT_EQ(ReadFile(strPath), "an older export") << "the old export stays whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
 }
 
 TEST_F(ProtocolTest, ExportCommandAsksForTheFileInTheRememberedFolder)

@@ -2,10 +2,13 @@
 // the recorded rectangles, the editors' places and limits, storing a text
 // into the protocol, and the description editor's reformatting.
 #include "protocol/ProtocolFields.h"
+#include "base/StringTable.h"
+#include "protocol/ProtocolStrings.h"
 #include "protocol/ProtocolLayout.h"
 #include "protocol/TestProtocol.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace
@@ -193,6 +196,7 @@ TEST(ProtocolFields, AnEditIsKeptOnlyWhenTheFieldAndItsFileHoldIt)
         int nField;
         std::string strOld, strNew;
         bool bAllowed;
+        bool bJapanese = false; // the file's bytes are counted in code page 932
     } cases[] = {
         {"facility at its limit", PROTOCOL_FIELD_FACILITY, "", Repeat("f", 50), true},
         {"facility past it", PROTOCOL_FIELD_FACILITY, Repeat("f", 50), Repeat("f", 51), false},
@@ -201,8 +205,10 @@ TEST(ProtocolFields, AnEditIsKeptOnlyWhenTheFieldAndItsFileHoldIt)
         {"65 characters of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat("s", 65), true},
         {"66 characters of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat("s", 66), false},
         // The file keeps 99 bytes of a slave's description.
-        {"49 kanji of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat(strKanji, 49), true},
-        {"50 kanji of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat(strKanji, 50), false},
+        {"49 kanji of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat(strKanji, 49), true, true},
+        {"50 kanji of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat(strKanji, 50), false, true},
+        // Under English one byte a character: the typing limit comes first.
+        {"65 accents of a slave", PROTOCOL_FIELD_SLAVE + 3, "", Repeat("\xC3\xA9", 65), true},
         {"ten description lines", PROTOCOL_FIELD_DESCRIPTION, "", strTenLines, true},
         {"eleven", PROTOCOL_FIELD_DESCRIPTION, strTenLines, strTenLines + "\r\n", false},
         {"1200 characters", PROTOCOL_FIELD_DESCRIPTION, "", Repeat("d", 1200), true},
@@ -214,8 +220,13 @@ TEST(ProtocolFields, AnEditIsKeptOnlyWhenTheFieldAndItsFileHoldIt)
         {"nor the start date", PROTOCOL_FIELD_START_DATE, "", "x", false},
     };
     for (const Case& c : cases)
+    {
+        SetStringTable(c.bJapanese ? std::map<unsigned, std::string>{{IDS_LANGUAGE_CODE, "jp"}}
+                                   : std::map<unsigned, std::string>{});
         EXPECT_EQ(FieldEditAllowed(c.nField, FieldTextLimit(c.nField), c.strOld, c.strNew), c.bAllowed)
             << c.what;
+    }
+    SetStringTable({});
 }
 
 TEST(ProtocolFields, ReflowTurnsTheEditorsOwnWrapsIntoHardLinesAndKeepsTheCaretBehindItsCharacter)

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -61,19 +62,22 @@ TEST_F(ProtocolTest, TwoStatisticsFilesOpenedInTurn)
     WriteStatisticsFile(strSecond, "Second", 22);
     CMainFrameData& m = *m_pData;
     m.m_nHoldTime = 30;
-    m.m_anError[5] = 999; // live statistics before the files
+    // Live statistics before the files, which no statistics window has
+    // taken into the record (it stays empty).
+    m.m_anError[5] = 999;
     m.m_anGoodAnswers[5] = 77;
-    m.StoreStatisticsRecord();
 
     m.LoadStatisticsFile(strFirst);
     EXPECT_EQ(m.m_bOfflineStatistics, 1u);
     EXPECT_EQ(m.m_strStatisticsFile, strFirst);
     EXPECT_EQ(m.m_StatisticRecordBackup.Error[5], 999u) << "the live statistics before the file";
+    EXPECT_EQ(m.m_StatisticRecordBackup.AnswerCount[5], 77u);
     EXPECT_EQ(m.m_anError[5], 11u);
 
     m.LoadStatisticsFile(strSecond);
     EXPECT_EQ(m.m_strStatisticsFile, strSecond);
-    EXPECT_STREQ(m.m_StatisticRecordBackup.Facility, "First") << "the first file's record is the backup";
+    EXPECT_EQ(m.m_StatisticRecordBackup.Error[5], 999u)
+        << "the live statistics before the first file stay kept, not the first file's";
     EXPECT_STREQ(m.m_StatisticRecord.Facility, "Second");
     EXPECT_STREQ(Protocol().m_Record.Facility, "Second");
     EXPECT_EQ(Protocol().m_astrSlaveDescription[5], "Second sensor");
@@ -182,7 +186,11 @@ TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
     const std::string strBad = PathOf("bad.stx");
     WriteFile(strBad, "<?xml version=\"1.0\"?><Project Name=\"Other\"/>");
 
-    for (const std::string& strPath : {strBad, PathOf("missing.stx")})
+    const std::pair<std::string, const char*> files[] = {
+        {strBad, "it is not a statistics or test-protocol file of this program"},
+        {PathOf("missing.stx"), "no such file or directory"},
+    };
+    for (const auto& [strPath, pszReason] : files)
     {
         SCOPED_TRACE(strPath);
         pf::MessageBoxScript::Begin();
@@ -194,14 +202,14 @@ TEST_F(ProtocolTest, FailedStatisticsReadLeavesTheLiveStatisticsAlone)
         EXPECT_STREQ(m.m_StatisticRecord.Facility, "Record");
         EXPECT_STREQ(m.m_StatisticRecordBackup.Facility, "");
         EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
-        EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+        EXPECT_EQ(Messages(), FileMessage(strPath, pszReason));
         EXPECT_EQ(m_nProtocolWindows + m_nOfflineWindows, 0);
     }
     // A test-protocol file that cannot be read changes nothing either.
     pf::MessageBoxScript::Begin();
     m.LoadProtocolFile(strBad);
     EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
-    EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+    EXPECT_EQ(Messages(), FileMessage(strBad, files[0].second));
 }
 
 // A device that never ends and a file far beyond any protocol's size are
@@ -219,16 +227,33 @@ TEST_F(ProtocolTest, EndlessOrHugeFilesAreRefusedWithAMessage)
         {"test protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadProtocolFile(s)); }},
         {"text protocol", [&](const std::string& s) { EXPECT_FALSE(m.LoadTextProtocolFile(s)); }},
     };
+    const std::string strFifo = PathOf("fifo.stx");
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    const std::string strFolder = PathOf("folder.stx");
+    std::filesystem::create_directory(strFolder);
+    const std::pair<std::string, const char*> files[] = {
+        {"/dev/zero", "not a regular file"},
+        {strFifo, "not a regular file"}, // no writer: an open that waited would never end
+        {strFolder, "is a directory"},
+        {strHuge, "file too large"},
+    };
     for (const auto& [pszWhat, load] : loaders)
-        for (const std::string& strPath : {std::string("/dev/zero"), strHuge})
+        for (const auto& [strPath, pszReason] : files)
         {
             SCOPED_TRACE(std::string(pszWhat) + " " + strPath);
             pf::MessageBoxScript::Begin();
             load(strPath);
-            EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+            EXPECT_EQ(Messages(), FileMessage(strPath, pszReason));
             EXPECT_STREQ(Protocol().m_Record.Facility, "Protocol");
             EXPECT_EQ(m.m_bOfflineStatistics, 0u);
         }
+
+    // XML that breaks off says where.
+    const std::string strBroken = PathOf("broken.ptx");
+    WriteFile(strBroken, "<?xml version=\"1.0\"?>\n<Project Name=\"Korvane\">\n<Statistic Version=\"1.0\">\n<Info\n");
+    pf::MessageBoxScript::Begin();
+    EXPECT_FALSE(m.LoadProtocolFile(strBroken));
+    EXPECT_EQ(Messages(), FileMessage(strBroken, "the file is damaged at line 5"));
 }
 
 TEST_F(ProtocolTest, StatisticsFileWhileAStatisticsWindowRunsChangesNothing)
@@ -294,8 +319,59 @@ TEST_F(ProtocolTest, SavingAStatisticsFileAfterAProtocolFile)
     EXPECT_STREQ(r.HardwareVersion, "V2.1 17");
 }
 
+// Texts come back from a test-protocol file as they were typed, in either
+// language: the characters that code page 932 maps one way only (¥ would
+// come back as a backslash), and a field filled to its end with the
+// language's own characters.
+TEST_F(ProtocolTest, TextsComeBackFromAProtocolFileAsTyped)
+{
+    const std::string strOneWay = "¥¢£¬—‖‾−〜";
+    auto Repeat = [](const std::string& s, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const struct
+    {
+        const char* pszWhat;
+        bool bJapanese;
+        std::string strText;
+    } cases[] = {
+        {"one-way characters under English", false, "Bay " + strOneWay + " 3"},
+        {"one-way characters under Japanese", true, "ライン " + strOneWay + " 3"},
+        {"a full field of accents under English", false, Repeat("é", 511)},
+        {"a full field of kanji under Japanese", true, Repeat("搬", 255)},
+        {"kanji and one-way characters in a full field under Japanese", true, Repeat("搬", 250) + "¥"},
+    };
+    const std::string strPath = PathOf("texts.ptx");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        UseLanguage(c.bJapanese);
+        SetRecordText(Protocol().m_Record.Place, c.strText);
+        ASSERT_EQ(GetRecordText(Protocol().m_Record.Place), c.strText) << "the field holds the whole text";
+        ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
+        SetRecordText(Protocol().m_Record.Place, "");
+        ASSERT_TRUE(m_pData->LoadProtocolFile(strPath));
+        EXPECT_EQ(GetRecordText(Protocol().m_Record.Place), c.strText);
+    }
+    // One past the end does not fit: the fields count in the language's code page.
+    UseLanguage(false);
+    EXPECT_EQ(RecordTextFit(Repeat("é", 512), 512), 511u * 2);
+    UseLanguage(true);
+    EXPECT_EQ(RecordTextFit(Repeat("搬", 256), 512), 255u * 3);
+    // ¥ is written as its reference, never as the byte that reads back as a backslash.
+    SetRecordText(Protocol().m_Record.Place, "¥");
+    ASSERT_TRUE(m_pData->SaveProtocolFile(strPath));
+    EXPECT_NE(ReadFile(strPath).find("Place=\"&#165;\""), std::string::npos);
+    EXPECT_EQ(RecordTextLength("¥"), 6u) << "counted as its reference";
+}
+
 TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
 {
+    UseLanguage(true);
     const std::string strPath = PathOf("descriptions.ptx");
     Protocol().m_astrSlaveDescription[0] = "Master";
     Protocol().m_astrSlaveDescription[40] = std::string(120, 'x');
@@ -324,6 +400,7 @@ TEST_F(ProtocolTest, SlaveDescriptionsRoundTripThroughAProtocolFile)
 
 TEST_F(ProtocolTest, AWrappedSlaveNameThatWouldNotFitTheFileIsSavedUnbroken)
 {
+    UseLanguage(true);
     const std::string strPath = PathOf("wrapped.ptx");
     std::string strKanji; // 49 kanji: 98 of the field's 99 bytes in the file
     for (int i = 0; i < 7; ++i)
@@ -351,7 +428,8 @@ TEST_F(ProtocolTest, FailedSaveIsReportedAndNeverMarksTheDataSaved)
     EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
     EXPECT_FALSE(m_pData->SaveStatisticsFile(strPath));
     EXPECT_EQ(Protocol().m_bStatisticsSaved, 0u);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{CANT_OPEN_FILE, CANT_OPEN_FILE}));
+    const std::string strMessage = FileMessage(strPath, "no such file or directory")[0];
+    EXPECT_EQ(Messages(), (std::vector<std::string>{strMessage, strMessage}));
 
     // The menu command: a failed save leaves the flag, a good one sets it.
     std::string strChosen = strPath;

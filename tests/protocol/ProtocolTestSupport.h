@@ -9,6 +9,7 @@
 #include "base/MessageBox.h"
 #include "common/TestProtocolHooks.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/ProtocolStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,14 @@ class ProtocolTest : public ::testing::Test
 
     std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }
 
+    // The program's strings with the language code of Japanese or English.
+    static void UseLanguage(bool bJapanese)
+    {
+        auto table = ParseStringTable(ReadFile(KORVANE_SOURCE_DIR "/res/strings.txt"));
+        table[IDS_LANGUAGE_CODE] = bJapanese ? "jp" : "en";
+        SetStringTable(std::move(table));
+    }
+
     static std::string ReadFile(const std::string& strPath)
     {
         std::ifstream in(strPath, std::ios::binary);
@@ -104,4 +113,9 @@ class ProtocolTest : public ::testing::Test
 };
 
 constexpr const char* CANT_OPEN_FILE = "Can't open file.";
+// The one message about a file: the program's message, the path, the reason.
+inline std::vector<std::string> FileMessage(const std::string& strPath, const std::string& strReason)
+{
+    return {std::string(CANT_OPEN_FILE) + "\n\n" + strPath + "\n" + strReason};
+}
 constexpr const char* NOT_SAVED = "The data on statistics are not saved yet. Do you want to save?";

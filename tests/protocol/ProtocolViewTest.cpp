@@ -621,6 +621,140 @@ TEST_F(ProtocolView, TheProtocolPrintsAsEightPortraitPagesIntoAPdf)
     SaveScreenshot(letter1, "protocol_printed_letter_page_1.png");
 }
 
+namespace
+{
+// The thin boxes of a printed page 1, found in a picture of it: the line
+// between the facility and the description boxes, and the box around the
+// page label. Positions are in the frame's units (x 30..410, y 5..397),
+// mapped onto the picture through the outer frame found in it.
+struct SThinBoxes
+{
+    bool bFrameFound = false;
+    double dFacilityLine = 0; // the darkest share of a row near y 63, x 40..400
+    double dLabelBoxTop = 0;  // near y 387, x 382..406
+    double dLabelBoxLeft = 0; // the darkest share of a column near x 380, y 389..395
+};
+
+SThinBoxes FindThinBoxes(const QImage& picture)
+{
+    const QImage img = picture.convertToFormat(QImage::Format_Grayscale8);
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 140; };
+    auto rowShare = [&](int y, int x0, int x1)
+    {
+        int n = 0;
+        for (int x = x0; x <= x1; ++x)
+            n += dark(x, y);
+        return double(n) / std::max(1, x1 - x0 + 1);
+    };
+    auto columnShare = [&](int x, int y0, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            n += dark(x, y);
+        return double(n) / std::max(1, y1 - y0 + 1);
+    };
+    SThinBoxes found;
+    // The outer frame: the first and last rows and columns that are mostly dark.
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        if (rowShare(y, 0, img.width() - 1) > 0.6)
+        {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    for (int x = 0; x < img.width(); ++x)
+        if (columnShare(x, 0, img.height() - 1) > 0.6)
+        {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    if (top < 0 || left < 0 || bottom - top < 100 || right - left < 100)
+        return found;
+    found.bFrameFound = true;
+    auto px = [&](double xu) { return int(left + (xu - 30) / 380 * (right - left)); };
+    auto py = [&](double yu) { return int(top + (yu - 5) / 392 * (bottom - top)); };
+    for (int d = -3; d <= 3; ++d)
+    {
+        found.dFacilityLine = std::max(found.dFacilityLine, rowShare(py(63) + d, px(40), px(400)));
+        found.dLabelBoxTop = std::max(found.dLabelBoxTop, rowShare(py(387) + d, px(382), px(406)));
+        found.dLabelBoxLeft = std::max(found.dLabelBoxLeft, columnShare(px(380) + d, py(389), py(395)));
+    }
+    return found;
+}
+
+// The page itself in a picture of the preview: the white area.
+QImage PageOf(const QImage& shot)
+{
+    QRect page;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == Qt::white)
+                page |= QRect(x, y, 1, 1);
+    return shot.copy(page);
+}
+} // namespace
+
+TEST_F(ProtocolView, ThePreviewShowsTheThinBoxesThatThePdfHas)
+{
+    if (Pdftoppm().isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the PDF's pages were not rendered";
+    pf::AppPrinter().setPageSize(QPageSize(QPageSize::A4));
+    m_pView->resize(1000, 700);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("protocol.pdf");
+    ASSERT_TRUE(pf::PrintViewToPdf(*m_pView, pdf.toStdString()));
+    QProcess render;
+    render.start(Pdftoppm(), {"-f", "1", "-l", "1", "-scale-to", "1000", "-png", pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QStringList pngs = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pngs.size(), 1);
+    const SThinBoxes inPdf = FindThinBoxes(QImage(dir.filePath(pngs[0])));
+
+    // Page 1 in the preview, fitted into a window about as high as the PDF's picture.
+    QImage previewPage;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pf::AppPrinter().pageLayout());
+    ModalDriver driver({[&](QWidget* w)
+                        {
+                            RepeatLater(
+                                [&, w](bool bLast)
+                                {
+                                    auto* preview = w->findChild<QPrintPreviewWidget*>();
+                                    if (!preview || (preview->pageCount() < 8 && !bLast))
+                                        return false;
+                                    w->resize(900, 1100);
+                                    preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+                                    preview->setCurrentPage(1);
+                                    preview->fitInView();
+                                    QApplication::processEvents();
+                                    previewPage = PageOf(preview->grab().toImage());
+                                    QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+                                    return true;
+                                },
+                                10000);
+                        }});
+    pf::PreviewView(*m_pView, printer, nullptr);
+    ASSERT_FALSE(previewPage.isNull());
+    SaveScreenshot(previewPage, "protocol_preview_page_1.png");
+    const SThinBoxes inPreview = FindThinBoxes(previewPage);
+
+    ASSERT_TRUE(inPdf.bFrameFound);
+    ASSERT_TRUE(inPreview.bFrameFound);
+    std::cout << "thin lines, PDF / preview: facility " << inPdf.dFacilityLine << " / "
+              << inPreview.dFacilityLine << ", label box top " << inPdf.dLabelBoxTop << " / "
+              << inPreview.dLabelBoxTop << ", left " << inPdf.dLabelBoxLeft << " / "
+              << inPreview.dLabelBoxLeft << "\n";
+    for (const SThinBoxes* p : {&inPdf, &inPreview})
+    {
+        const char* pszWhere = p == &inPdf ? "PDF" : "preview";
+        EXPECT_GT(p->dFacilityLine, 0.9) << pszWhere;
+        EXPECT_GT(p->dLabelBoxTop, 0.9) << pszWhere;
+        EXPECT_GT(p->dLabelBoxLeft, 0.9) << pszWhere;
+    }
+}
+
 TEST_F(ProtocolView, TheScreenWaitsWhilePrintingRuns)
 {
     pf::PrintInfo info;

@@ -182,7 +182,7 @@ TEST_F(ProtocolTest, TextProtocolLineAndNumberRules)
              EXPECT_EQ(std::string(r.Place), std::string(260, 'p'));
              EXPECT_STREQ(r.Company, "Company");
          }},
-        {"bytes of the statistics files' code page, and characters cut whole",
+        {"under English one byte a character, and characters cut whole",
          [](PtcText& t)
          {
              t.head[9] = "";
@@ -191,14 +191,13 @@ TEST_F(ProtocolTest, TextProtocolLineAndNumberRules)
              t.head[10] = "";
              for (int i = 0; i < 100; ++i)
                  t.head[10] += "ä";
-             t.cdi[1] = std::string(98, 'c') + "日";
+             t.cdi[1] = std::string(98, 'c') + "日x";
          },
          [](const SStatisticRecord& r)
          {
-             EXPECT_EQ(std::strlen(r.Place), 255u * 3) << "255 kanji of two bytes fill 511";
-             // Not in the code page: as the reference "&#228;" the file holds.
-             EXPECT_EQ(std::strlen(r.Company), 85u * 2);
-             EXPECT_EQ(std::string(r.Cdi[1]), std::string(98, 'c'));
+             EXPECT_EQ(std::strlen(r.Place), 260u * 3);
+             EXPECT_EQ(std::strlen(r.Company), 100u * 2) << "a full line of accents is whole";
+             EXPECT_EQ(std::string(r.Cdi[1]), std::string(98, 'c') + "日") << "99 characters of 99";
          }},
         {"a huge description is cut to its field",
          [](PtcText& t)
@@ -240,6 +239,7 @@ TEST_F(ProtocolTest, DamagedTextProtocolLeavesTheProtocolAsItWas)
     {
         const char* pszWhat;
         std::string text;
+        int nLine; // where the message says the damage is
     } cases[] = {
         {"a level that is not hexadecimal",
          []
@@ -247,18 +247,20 @@ TEST_F(ProtocolTest, DamagedTextProtocolLeavesTheProtocolAsItWas)
              PtcText t;
              t.levels[7] = "zz";
              return t.Build();
-         }()},
-        {"a huge description count", "Facility\nffffffff\nonly\nthree\nlines\n"},
-        {"a count past 32 bits", "Facility\n123456789abcdef01\nx\n"},
-        {"ends early inside the text lines", "Facility\n1\nDesc\n\n  01/02/2003\n"},
-        {"an empty file", ""},
+         }(),
+         142},
+        {"a huge description count", "Facility\nffffffff\nonly\nthree\nlines\n", 6},
+        {"a count past 32 bits", "Facility\n123456789abcdef01\nx\n", 4},
+        {"ends early inside the text lines", "Facility\n1\nDesc\n\n  01/02/2003\n", 6},
+        {"an empty file", "", 1},
         {"the error counts cut short",
          []
          {
              PtcText t;
              t.errors.resize(40);
              return t.Build();
-         }()},
+         }(),
+         194},
     };
     for (const Case& c : cases)
     {
@@ -270,13 +272,13 @@ TEST_F(ProtocolTest, DamagedTextProtocolLeavesTheProtocolAsItWas)
         EXPECT_EQ(Bytes(p.m_Record), bytesBefore);
         EXPECT_EQ(p.m_astrConsecutive[0][1], strConsecutive);
         EXPECT_EQ(p.m_strSlaveCountLine, "1 slave existing");
-        EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+        EXPECT_EQ(Messages(), FileMessage(strPath, "the file is damaged at line " + std::to_string(c.nLine)));
         EXPECT_EQ(m_nProtocolWindows, 0);
     }
 
     pf::MessageBoxScript::Begin();
     EXPECT_FALSE(p.LoadTextProtocol(PathOf("missing.ptc")));
-    EXPECT_EQ(Messages(), std::vector<std::string>{CANT_OPEN_FILE});
+    EXPECT_EQ(Messages(), FileMessage(PathOf("missing.ptc"), "no such file or directory"));
     EXPECT_EQ(Bytes(p.m_Record), bytesBefore);
 }
 

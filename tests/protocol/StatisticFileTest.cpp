@@ -716,9 +716,10 @@ TEST_F(StatisticFileTest, DamagedValuesAreBounded)
          },
          [&](SStatisticRecord& r)
          {
-             SetRecordText(r.Facility, strUmlauts.substr(0, 510));
+             // Under English one byte a character: 511 of them fill the field.
+             SetRecordText(r.Facility, strUmlauts.substr(0, 2 * 511));
              SetRecordText(r.Cdi[9], std::string(99, 'c'));
-             SetRecordText(r.HardwareName, "n" + strUmlauts.substr(0, 510));
+             SetRecordText(r.HardwareName, "n" + strUmlauts.substr(0, 2 * 510));
          }},
         {"a joined description too long for its field",
          [&](XML_PARSER& x)

@@ -156,10 +156,11 @@ TEST_F(StatisticRecordTest, StoreCutsLongSlaveTextsOnCharacterBoundaries)
 {
     CMainFrameData& d = *m_pData;
     d.m_astrSlaveConfig[0] = std::string(150, 'x');
-    d.m_astrSlaveAdv[1] = std::string(98, 'y') + "\xC3\xA4"; // 100 bytes, the last character two bytes
+    // 100 characters, the 99th two bytes long: the field keeps 99 characters, the two-byte one whole.
+    d.m_astrSlaveAdv[1] = std::string(98, 'y') + "\xC3\xA4" + "z";
     d.StoreStatisticsRecord();
     EXPECT_EQ(std::string(d.m_StatisticRecord.Cdi[0]), std::string(99, 'x'));
-    EXPECT_EQ(std::string(d.m_StatisticRecord.Adv[1]), std::string(98, 'y'));
+    EXPECT_EQ(std::string(d.m_StatisticRecord.Adv[1]), std::string(98, 'y') + "\xC3\xA4");
 }
 
 TEST_F(StatisticRecordTest, RestoreGivesTheLiveStatisticsBack)

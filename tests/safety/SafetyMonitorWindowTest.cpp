@@ -18,17 +18,18 @@
 #include "trace/TraceDecode.h"
 #include "trace/TraceExport.h"
 
+#include "trace/TraceListModel.h"
+#include "trace/ui/ListTraceView.h"
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <fstream>
-#include "trace/TraceListModel.h"
-#include "trace/ui/ListTraceView.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -229,6 +230,93 @@ TEST_F(SafetyMonitorWindow, OpensBesideTheTraceWindowWithItsFindings)
     QApplication::processEvents();
     EXPECT_EQ(f->MDIGetActive(), f->m_pSafetyFrame);
     Screenshot("safety_monitor.png");
+}
+
+TEST_F(SafetyMonitorWindow, TheTraceWindowKeepsItsPlaceWhenTheMonitorOpens)
+{
+    StartWithTrace(RecordedBus());
+    pf::MdiChildFrame* pTrace = f->m_pTraceFrame;
+    auto* pList = dynamic_cast<CListTraceView*>(pTrace->GetActiveView());
+    ASSERT_NE(pList, nullptr);
+    // At the top left, as wide as its columns, 550 high, not maximised.
+    int nWidth = 17;
+    for (int c = 0; c < 8; ++c)
+        nWidth += pList->List().GetColumnWidth(c) + (c < 7 ? 2 : 0);
+    const QRect placed(0, 0, nWidth, 550);
+    EXPECT_FALSE(pTrace->isMaximized());
+    EXPECT_EQ(pTrace->geometry(), placed);
+
+    ASSERT_NE(OpenMonitor(), nullptr);
+    // The monitor's minimise and restore gives the same place back.
+    EXPECT_FALSE(pTrace->isMaximized() || pTrace->isMinimized());
+    EXPECT_TRUE(pTrace->isVisible());
+    EXPECT_EQ(pTrace->geometry(), placed);
+    EXPECT_GT(pList->List().GetHeaderCtrl()->visualIndexAt(pTrace->width() - 40), 5)
+        << "more than two columns are in sight";
+    Screenshot("safety_monitor_beside_trace.png");
+}
+
+TEST_F(SafetyMonitorWindow, TheWindowMenuListsBothWindowsAndBringsTheChosenOneBack)
+{
+    StartWithTrace(RecordedBus());
+    ASSERT_NE(OpenMonitor(), nullptr);
+    // The trace window maximised covers the monitor; the menu brings it back.
+    f->MdiArea()->setActiveSubWindow(f->m_pTraceFrame);
+    f->m_pTraceFrame->showMaximized();
+    QApplication::processEvents();
+
+    QMenu* pMenu = f->WindowMenu();
+    ASSERT_NE(pMenu, nullptr);
+    emit pMenu->aboutToShow();
+    std::vector<std::string> texts;
+    std::vector<bool> checked;
+    QAction* pMonitorEntry = nullptr;
+    for (QAction* a : pMenu->actions())
+    {
+        if (a->isSeparator())
+            continue;
+        texts.push_back(a->text().toStdString());
+        checked.push_back(a->isChecked());
+        if (a->text().endsWith("Safety Monitor"))
+            pMonitorEntry = a;
+    }
+    const std::string strTrace = f->m_pTraceFrame->windowTitle().toStdString();
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Cascade", "&Tile", "&Arrange Icons", "&1 " + strTrace,
+                                               "&2 Safety Monitor"}));
+    EXPECT_EQ(checked, (std::vector<bool>{false, false, false, true, false})) << "the active one is checked";
+    pMenu->popup(f->mapToGlobal(QPoint(200, 20)));
+    QApplication::processEvents();
+    SaveScreenshot(pMenu, "window_menu.png");
+    pMenu->hide();
+    ASSERT_NE(pMonitorEntry, nullptr);
+    pMonitorEntry->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(f->MDIGetActive(), f->m_pSafetyFrame);
+
+    // Opened again (the monitor's own menu bar now), the menu says so, and
+    // lists the windows once.
+    pMenu = f->WindowMenu();
+    ASSERT_NE(pMenu, nullptr);
+    emit pMenu->aboutToShow();
+    emit pMenu->aboutToShow();
+    int nEntries = 0;
+    for (QAction* a : pMenu->actions())
+        if (a->text().startsWith("&1 ") || a->text().startsWith("&2 "))
+        {
+            ++nEntries;
+            EXPECT_EQ(a->isChecked(), a->text().endsWith("Safety Monitor")) << a->text().toStdString();
+        }
+    EXPECT_EQ(nEntries, 2);
+
+    // Tile puts both side by side, neither maximised.
+    EXPECT_TRUE(f->DispatchCommand(pf::ID_WINDOW_TILE));
+    QApplication::processEvents();
+    EXPECT_FALSE(f->m_pTraceFrame->isMaximized() || f->m_pSafetyFrame->isMaximized());
+    EXPECT_FALSE(f->m_pTraceFrame->geometry().intersects(f->m_pSafetyFrame->geometry()));
+    Screenshot("window_menu_tiled.png");
+    EXPECT_TRUE(f->DispatchCommand(pf::ID_WINDOW_CASCADE));
+    QApplication::processEvents();
+    EXPECT_NE(f->m_pTraceFrame->geometry().topLeft(), f->m_pSafetyFrame->geometry().topLeft());
 }
 
 TEST_F(SafetyMonitorWindow, SortingRulesTheOrderOfTheClipboardAndTheExport)

@@ -280,6 +280,63 @@ TEST_F(AcquisitionSim, AFailedIdentityReadKeepsTheAnalyser)
     EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
 }
 
+TEST_F(AcquisitionSim, TheDigitalDataReadKeepsTheLastGoodBits)
+{
+    // The analyser's bits change while its digital-data answers fail: what
+    // arrived of a failed answer never reaches the pages. Pending results
+    // restart at the status request as every read's do; a final result goes
+    // on to the identity and yields the cycle's statistics.
+    struct Case
+    {
+        const char* what;
+        sim::Fault fault;
+        bool bDriverGivesUp; // the pending results are left to the driver's own limit
+        std::vector<uint8_t> opcodes;
+        uint32_t nStateAfter;
+    } cases[] = {
+        {"pending", sim::Fault::Silence, false, {F0, F2}, STAT_STATE_STATUS},
+        {"answering short", sim::Fault::ShortByOne, false, {F0, F2}, STAT_STATE_STATUS},
+        {"a bad checksum", sim::Fault::BadChecksum, false, {F0, F2, F2, F2}, STAT_STATE_STATUS},
+        {"failing", sim::Fault::BadChecksum, true, {F0, F2, F2, F2, F2, F6}, STAT_STATE_CONSECUTIVE},
+    };
+    Bus([](sim::BusModel& b) { b.AddSingle(6); });
+    uint8_t nBits = 0x3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bus([&](sim::BusModel& b) { b.slaves[6].inputs = nBits; });
+        acq->m_nStatState = STAT_STATE_RESET;
+        ASSERT_FALSE(RunCycle().empty());
+        ASSERT_EQ(d->m_abSlaveDataReply[3 + 6], nBits);
+        Opcodes();
+
+        const uint8_t nNewBits = nBits ^ 0xF;
+        Bus([&](sim::BusModel& b) { b.slaves[6].inputs = nNewBits; });
+        analyser.injectFault(c.fault, -1, F2);
+        if (c.bDriverGivesUp)
+            d->m_fnCountError = [](bool, unsigned) { return true; };
+        Step();
+        Step();
+        ASSERT_EQ(acq->m_nStatState, STAT_STATE_DATA);
+        for (int i = 0; i < 8 && acq->m_nStatState == STAT_STATE_DATA; ++i)
+            EXPECT_EQ(Step(), STAT_STEP_NONE);
+        d->m_fnCountError = nullptr;
+        EXPECT_EQ(acq->m_nStatState, c.nStateAfter);
+        EXPECT_EQ(Opcodes(), c.opcodes);
+        EXPECT_EQ(d->m_abSlaveDataReply[3 + 6], nBits) << "the last good bits";
+        if (c.nStateAfter == STAT_STATE_CONSECUTIVE)
+        {
+            EXPECT_EQ(RunCycle().size(), 6u) << "the cycle goes on to its statistics";
+            EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{C1, C0}));
+        }
+
+        analyser.clearFaults();
+        ASSERT_FALSE(RunCycle().empty());
+        EXPECT_EQ(d->m_abSlaveDataReply[3 + 6], nNewBits) << "the next good answer is shown";
+        nBits = nNewBits;
+    }
+}
+
 // ------------------------------------------------------------ another analyser
 
 TEST_F(AcquisitionSim, AnExchangedAnalyserAsksOnceClearsAndIsTakenNextCycle)

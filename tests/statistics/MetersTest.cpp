@@ -168,17 +168,44 @@ TEST_F(CycleTimeMeterTest, AClearForcesANewBaseline)
     EXPECT_FLOAT_EQ(Evaluate(500, 1000), 2.0f);
 }
 
-TEST(CycleTimeBounds, ByNumberOfSlaves)
+TEST(CycleTimeBounds, EveryNumberOfSlaves)
 {
-    struct Case
+    // Lower (n + 1) x 24.5 x 0.006, upper (n + 2) x 34 x 0.006, each held as
+    // a single-precision value and rounded to two places by truncating to
+    // hundredths and adding 0.01 from 0.005 on. Rows like 24 (3.675 held as
+    // 3.6749999), 34 (5.145) and 44 (6.615 held as 6.6149998) round down.
+    const float afLow[64] = {0.15f, 0.29f, 0.44f, 0.59f, 0.74f, 0.88f, 1.03f, 1.18f, 1.32f, 1.47f, 1.62f,
+                             1.76f, 1.91f, 2.06f, 2.20f, 2.35f, 2.50f, 2.65f, 2.79f, 2.94f, 3.09f, 3.23f,
+                             3.38f, 3.53f, 3.67f, 3.82f, 3.97f, 4.12f, 4.26f, 4.41f, 4.56f, 4.70f, 4.85f,
+                             5.00f, 5.14f, 5.29f, 5.44f, 5.59f, 5.73f, 5.88f, 6.03f, 6.17f, 6.32f, 6.47f,
+                             6.61f, 6.76f, 6.91f, 7.06f, 7.20f, 7.35f, 7.50f, 7.64f, 7.79f, 7.94f, 8.09f,
+                             8.23f, 8.38f, 8.53f, 8.67f, 8.82f, 8.97f, 9.11f, 9.26f, 9.41f};
+    const float afHigh[64] = {0.41f,  0.61f,  0.82f,  1.02f,  1.22f,  1.43f,  1.63f,  1.84f,  2.04f,  2.24f,
+                              2.45f,  2.65f,  2.86f,  3.06f,  3.26f,  3.47f,  3.67f,  3.88f,  4.08f,  4.28f,
+                              4.49f,  4.69f,  4.90f,  5.10f,  5.30f,  5.51f,  5.71f,  5.92f,  6.12f,  6.32f,
+                              6.53f,  6.73f,  6.94f,  7.14f,  7.34f,  7.55f,  7.75f,  7.96f,  8.16f,  8.36f,
+                              8.57f,  8.77f,  8.98f,  9.18f,  9.38f,  9.59f,  9.79f,  10.00f, 10.20f, 10.40f,
+                              10.61f, 10.81f, 11.02f, 11.22f, 11.42f, 11.63f, 11.83f, 12.04f, 12.24f, 12.44f,
+                              12.65f, 12.85f, 13.06f, 13.26f};
+    for (unsigned n = 0; n < 64; ++n)
     {
-        unsigned n;
-        float fLow, fHigh;
-    } cases[] = {{10, 1.62f, 2.45f}, {31, 4.70f, 6.73f}, {62, 9.26f, 13.06f}};
-    for (const Case& c : cases)
-    {
-        EXPECT_FLOAT_EQ(CycleTimeLowerBound(c.n), c.fLow) << c.n;
-        EXPECT_FLOAT_EQ(CycleTimeUpperBound(c.n), c.fHigh) << c.n;
+        EXPECT_FLOAT_EQ(CycleTimeLowerBound(n), afLow[n]) << n << " slaves";
+        EXPECT_FLOAT_EQ(CycleTimeUpperBound(n), afHigh[n]) << n << " slaves";
     }
+}
+
+TEST_F(CycleTimeMeterTest, AMeasurementJustAboveTheRoundedLowerBoundPasses)
+{
+    // 44 slaves (entries 1..31 and 33..45): the lower bound is 6.61, so
+    // 6.615 ms passes; a bound rounded up to 6.62 would fail it.
+    s->m_nDataexchange = 0;
+    for (unsigned i = 1; i <= 45; ++i)
+        if (i != 32)
+            s->m_nDataexchange |= Bit(i);
+    Evaluate(0, 0);
+    EXPECT_FLOAT_EQ(Evaluate(1000, 6615), 6.615f);
+    EXPECT_EQ(s->m_bCycleTimeOK, 1u);
+    EXPECT_FLOAT_EQ(Evaluate(1000, 6605), 6.605f);
+    EXPECT_EQ(s->m_bCycleTimeOK, 0u) << "below 6.61";
 }
 } // namespace

@@ -456,6 +456,8 @@ TEST_F(TraceFile, HeaderValuesOutOfRangeAreNotTaken)
     EXPECT_TRUE(Asked().empty());
 }
 
+// A damaged header or damaged conditions refuse the whole file (damaged
+// frame lines keep what was read before them: DamagedFrameLines below).
 TEST_F(TraceFile, DamagedFilesChangeNothing)
 {
     auto pSource = std::make_unique<CMainFrameData>();
@@ -496,9 +498,6 @@ TEST_F(TraceFile, DamagedFilesChangeNothing)
         const char* pszName;
         std::string text;
     } cases[] = {
-        {"bad hex in a frame", with(15, "80\t1g\t2\t3")},
-        {"truncated frame line", with(17, "80\t12\t34")},
-        {"frame line with five numbers", with(16, "80\t12\t34\t56\t78")},
         {"truncated condition line", with(7, lines[7].substr(0, lines[7].size() / 2))},
         {"condition mask without its l", with(3, "5" + lines[3].substr(lines[3].find('\t')))},
         {"file ends inside the conditions", join({lines.begin(), lines.begin() + 8})},
@@ -535,6 +534,73 @@ TEST_F(TraceFile, DamagedFilesChangeNothing)
         for (const std::string& call : m_calls)
             EXPECT_EQ(call.find("recent"), std::string::npos) << call;
     }
+}
+
+// A frame line that cannot be read keeps the frames before it: the file is
+// loaded that far, one message says where and how much, and the trace is
+// offered for saving. Damage before the frames refuses the file whole.
+TEST_F(TraceFile, DamagedFrameLines)
+{
+    constexpr uint32_t WORDS = 20000;
+    constexpr size_t FIRST_FRAME_LINE = 15;
+    auto pSource = std::make_unique<CMainFrameData>();
+    FillStore(*pSource, WORDS);
+    const std::string good = FormatTraceFile(*pSource);
+    // The start of line n (from 1) of the file.
+    auto LineStart = [&](size_t n)
+    {
+        size_t p = 0;
+        for (size_t i = 1; i < n; ++i)
+            p = good.find('\n', p) + 1;
+        return p;
+    };
+    const size_t nMiddle = LineStart(FIRST_FRAME_LINE + 10000);
+    const struct
+    {
+        const char* pszWhat;
+        std::string text;
+        uint32_t nLoaded; // frames before the damage
+    } cases[] = {
+        // Cut after the third number of its last line.
+        {"cut in its last line", good.substr(0, good.rfind('\t')), WORDS - 1},
+        {"a bad line in the middle",
+         good.substr(0, nMiddle) + "80\t1g\t2\t3\r\n" + good.substr(good.find('\n', nMiddle) + 1), 10000},
+    };
+    const std::string path = Path("damaged.trc");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        data.m_nRawTraceCount = 0;
+        data.m_bTraceUnsaved = 0;
+        WriteFile(path, c.text);
+        pf::MessageBoxScript::Begin();
+        ASSERT_TRUE(data.LoadTraceFile(path)) << (Asked().empty() ? "" : Asked()[0].text);
+        EXPECT_EQ(data.m_nRawTraceCount, c.nLoaded);
+        EXPECT_EQ(std::memcmp(data.m_aRawTrace.data(), pSource->m_aRawTrace.data(), 4 * size_t(c.nLoaded)), 0);
+        EXPECT_EQ(data.m_nFramesBeforeTrigger, 1234u) << "the header and conditions are taken";
+        EXPECT_EQ(GetCondition(data, 2, 1).anSlaveMask[0], GetCondition(*pSource, 2, 1).anSlaveMask[0]);
+        EXPECT_EQ(data.m_bTraceUnsaved, 1) << "what was loaded is not what was saved";
+        ASSERT_EQ(Asked().size(), 1u);
+        const std::string strText = Asked()[0].text;
+        EXPECT_NE(strText.find(path), std::string::npos) << strText;
+        EXPECT_NE(strText.find("damaged at line " + std::to_string(FIRST_FRAME_LINE + c.nLoaded)), std::string::npos)
+            << strText;
+        EXPECT_NE(strText.find(std::to_string(c.nLoaded) + " frames"), std::string::npos) << strText;
+    }
+
+    // The header line lost: the conditions that follow cannot be read, and
+    // nothing of the file is taken.
+    FillStore(data, 50);
+    data.m_bTraceUnsaved = 0;
+    const SStoreState before(data);
+    WriteFile(path, "Version 3\r\n" + good.substr(LineStart(3)));
+    pf::MessageBoxScript::Begin();
+    EXPECT_FALSE(data.LoadTraceFile(path));
+    EXPECT_TRUE(SStoreState(data) == before);
+    EXPECT_EQ(data.m_bTraceUnsaved, 0);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_NE(Asked()[0].text.find("was not loaded"), std::string::npos) << Asked()[0].text;
+    EXPECT_NE(Asked()[0].text.find(path), std::string::npos);
 }
 
 TEST_F(TraceFile, FileTooLargeToBeATrace)
@@ -582,14 +648,14 @@ TEST_F(TraceFile, FailedWritesAreReportedAndKeepTheTraceUnsaved)
     EXPECT_EQ(Asked()[0].icon, pf::MbIcon::Exclamation);
     EXPECT_EQ(data.m_bTraceUnsaved, 1);
 
-    // The name is taken by a folder: the rename fails, nothing is left behind.
+    // The name is taken by a folder: refused, nothing is left behind.
     const std::string path = Path("folder.trc");
     fs::create_directory(path);
     WriteFile(fs::path(path) / "inside", "keep");
     pf::MessageBoxScript::Begin();
     EXPECT_FALSE(data.WriteTraceFile(path));
     ASSERT_EQ(Asked().size(), 1u);
-    EXPECT_NE(Asked()[0].text.find("could not be written"), std::string::npos);
+    EXPECT_NE(Asked()[0].text.find("is a directory"), std::string::npos) << Asked()[0].text;
     EXPECT_EQ(data.m_bTraceUnsaved, 1);
     EXPECT_EQ(ReadFile(fs::path(path) / "inside"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);

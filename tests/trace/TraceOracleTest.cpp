@@ -233,7 +233,8 @@ bool SameContents(const STraceFileContents& a, const STraceFileContents& b)
                  a.nHoldTimeIndex == b.nHoldTimeIndex && a.nProcessImageOutput == b.nProcessImageOutput &&
                  a.nFramesBeforeTrigger == b.nFramesBeforeTrigger &&
                  std::memcmp(a.anTriggerTime, b.anTriggerTime, sizeof a.anTriggerTime) == 0 &&
-                 a.nConditionLines == b.nConditionLines && a.words.size() == b.words.size() &&
+                 a.nConditionLines == b.nConditionLines && a.nDamagedLine == b.nDamagedLine &&
+                 a.strDamage == b.strDamage && a.words.size() == b.words.size() &&
                  (a.words.empty() || std::memcmp(a.words.data(), b.words.data(), 4 * a.words.size()) == 0);
     for (int k = 0; k < COND_KIND_COUNT; ++k)
         for (int l = 0; l < COND_LEVEL_COUNT; ++l)

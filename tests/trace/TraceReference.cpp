@@ -551,12 +551,15 @@ bool NextLine(CTextLineReader& reader, std::string_view& line, size_t& nLineNo)
 
 std::string LineError(size_t nLineNo, const char* pszWhat)
 {
-    return "Line " + std::to_string(nLineNo) + ": " + pszWhat;
+    return "the file is damaged at line " + std::to_string(nLineNo) + ": " + pszWhat;
 }
 
 // The header: 5, 6 or (version 3 only) 9 hexadecimal fields, the format
-// chosen by the number of tabs; taken only when all its fields are read.
-void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
+// chosen by the number of tabs; its values are taken only when all its
+// fields are read. False for a line with the tabs of no header form: the
+// header line is lost, and what follows would put every condition in the
+// wrong place.
+bool ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
 {
     size_t nTabs = 0;
     for (char c : line)
@@ -566,15 +569,17 @@ void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
         nFields = 6;
     else if (nTabs == 8 && nVersion == 3)
         nFields = 9;
+    else if (nTabs != 4 && nTabs != 8) // eight: a newer header read in its first five fields
+        return false;
 
     std::string_view aField[10];
     const size_t nFound = SplitTextFields(line, aField, 10);
     if (nFound < size_t(nFields))
-        return;
+        return true;
     uint32_t v[9];
     for (int i = 0; i < nFields; ++i)
         if (!ParseHexField(aField[i], v[i]))
-            return;
+            return true;
     out.nHeaderFields = nFields;
     out.nComPort = v[0];
     out.nComPortIndex = v[1];
@@ -585,6 +590,7 @@ void ParseHeader(std::string_view line, int nVersion, STraceFileContents& out)
         out.nFramesBeforeTrigger = v[5];
     for (int i = 0; i < 3; ++i)
         out.anTriggerTime[i] = nFields == 9 ? static_cast<int32_t>(v[6 + i]) : 0;
+    return true;
 }
 
 // Version 0 lines carry the old analyser format: the polarity is "low
@@ -694,7 +700,11 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
         return false;
     }
     ++nLineNo;
-    ParseHeader(line, nVersion, out);
+    if (!ParseHeader(line, nVersion, out))
+    {
+        strError = LineError(nLineNo, "the header cannot be read.");
+        return false;
+    }
 
     // Conditions: level-major, kind-minor, until a countdown of 0. Twelve
     // lines at most: the store has no more conditions.
@@ -748,21 +758,27 @@ bool ParseTraceFile(std::string_view text, int nVersion, const CMainFrameData& d
     while (NextLine(reader, line, nLineNo))
     {
         std::string_view aField[4];
+        // A frame line that cannot be read ends the words; those before it stay.
         if (SplitTextFields(line, aField, 4) != 4)
         {
-            strError = LineError(nLineNo, "a trace frame needs four numbers.");
-            return false;
+            out.nDamagedLine = nLineNo;
+            out.strDamage = "a trace frame needs four numbers.";
+            break;
         }
         SRawTraceWord w;
-        for (int b = 0; b < 4; ++b)
+        const char* pszDamage = nullptr;
+        for (int b = 0; b < 4 && !pszDamage; ++b)
         {
             uint32_t v;
             if (!ParseHexField(aField[b], v))
-            {
-                strError = LineError(nLineNo, "a trace frame holds a number that cannot be read.");
-                return false;
-            }
+                pszDamage = "a trace frame holds a number that cannot be read.";
             w.abByte[b] = static_cast<uint8_t>(v);
+        }
+        if (pszDamage)
+        {
+            out.nDamagedLine = nLineNo;
+            out.strDamage = pszDamage;
+            break;
         }
         if (out.words.size() == TRACE_FILE_MAX_WORDS)
         {

@@ -74,6 +74,14 @@ void CListTraceView::OnInitialUpdate()
     QPalette pal = m_list.palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Window).lighter(110));
     m_list.setPalette(pal);
+    if (pf::MdiChildFrame* pFrame = Frame())
+    {
+        int anWidth[TRACE_LIST_COLUMNS];
+        for (unsigned c = 0; c < TRACE_LIST_COLUMNS; ++c)
+            anWidth[c] = m_list.GetColumnWidth(int(c));
+        pFrame->setGeometry(0, 0, TraceFrameWidth(anWidth), TRACE_FRAME_HEIGHT);
+        pFrame->raise();
+    }
     m_data.m_pTraceFrame = Frame();
     UpdateCaption();
 }

@@ -2,22 +2,9 @@
 
 #include "store/MainFrameData.h"
 
-CConditionLevelPage::CConditionLevelPage(CMainFrameData& data, ITraceHost& host, int nKind, int nLevel)
-    : COptTraceTriggerBase(data, host), m_nPageKind(nKind), m_nPageLevel(nLevel)
+CConditionLevelPage::CConditionLevelPage(CMainFrameData& data, ITraceHost& host)
+    : COptTraceTriggerBase(data, host)
 {
-    Bind();
-}
-
-void CConditionLevelPage::Bind()
-{
-    m_nKind = m_nPageKind;
-    m_nLevel = m_nPageLevel;
-}
-
-bool CConditionLevelPage::OnInitDialog()
-{
-    Bind();
-    return COptTraceTriggerBase::OnInitDialog();
 }
 
 bool CConditionLevelPage::OnKillActive()
@@ -28,7 +15,6 @@ bool CConditionLevelPage::OnKillActive()
 
 void CConditionLevelPage::WriteCondition()
 {
-    Bind();
     if (!IsCreated())
         return;
     STraceCondition cond = GetCondition(m_data, m_nKind, m_nLevel, true);

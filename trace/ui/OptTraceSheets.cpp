@@ -54,20 +54,6 @@ COptTraceTriggerBase* CConditionSheet::ActiveConditionPage() const
 
 // --- CLevelOptionSheet -------------------------------------------------------
 
-CLevelOptionSheet::CLevelOptionSheet(CMainFrameData& data, int nKind, int nCheckBoxMode, unsigned nCaptionId,
-                                     QWidget* pParent, int nSelectPage)
-    : CConditionSheet(data, nCaptionId, pParent, nSelectPage), m_nSheetKind(nKind),
-      m_nCheckBoxMode(nCheckBoxMode)
-{
-}
-
-CLevelOptionSheet::CLevelOptionSheet(CMainFrameData& data, int nKind, int nCheckBoxMode,
-                                     const std::string& caption, QWidget* pParent, int nSelectPage)
-    : CConditionSheet(data, caption, pParent, nSelectPage), m_nSheetKind(nKind),
-      m_nCheckBoxMode(nCheckBoxMode)
-{
-}
-
 void CLevelOptionSheet::AddPages()
 {
     const bool bTrigger = m_nSheetKind == COND_TRIGGER;
@@ -97,6 +83,12 @@ bool CLevelOptionSheet::OnInitDialog()
     }
     SetButtonTexts();
     return bResult;
+}
+
+COptTraceTriggerBase& CLevelOptionSheet::LevelPage(int nLevel)
+{
+    CConditionLevelPage* apPages[3] = {&m_page1, &m_page2, &m_page3};
+    return *apPages[nLevel];
 }
 
 int CLevelOptionSheet::LevelState(int nLevel)
@@ -162,54 +154,6 @@ void CLevelOptionSheet::OnTimer(unsigned)
     }
     if (COptTraceTriggerBase* pPage = ActiveConditionPage(); pPage && pPage->UpdateControls())
         m_wndCheckTab.RedrawTabs();
-}
-
-// --- COptTraceTrigger, COptTriggerOutput ------------------------------------
-
-COptTraceTrigger::COptTraceTrigger(CMainFrameData& data, ITraceHost& host, unsigned nCaptionId,
-                                   QWidget* pParent, int nSelectPage)
-    : CLevelOptionSheet(data, COND_TRIGGER, 0, nCaptionId, pParent, nSelectPage), m_page1(data, host),
-      m_page2(data, host), m_page3(data, host)
-{
-    AddPages();
-}
-
-COptTraceTrigger::COptTraceTrigger(CMainFrameData& data, ITraceHost& host, const std::string& caption,
-                                   QWidget* pParent, int nSelectPage)
-    : CLevelOptionSheet(data, COND_TRIGGER, 0, caption, pParent, nSelectPage), m_page1(data, host),
-      m_page2(data, host), m_page3(data, host)
-{
-    AddPages();
-}
-
-COptTraceTriggerBase& COptTraceTrigger::LevelPage(int nLevel)
-{
-    return nLevel == 0   ? static_cast<COptTraceTriggerBase&>(m_page1)
-           : nLevel == 1 ? static_cast<COptTraceTriggerBase&>(m_page2)
-                         : static_cast<COptTraceTriggerBase&>(m_page3);
-}
-
-COptTriggerOutput::COptTriggerOutput(CMainFrameData& data, ITraceHost& host, unsigned nCaptionId,
-                                     QWidget* pParent, int nSelectPage)
-    : CLevelOptionSheet(data, COND_TRIGGER_OUTPUT, 2, nCaptionId, pParent, nSelectPage), m_page1(data, host),
-      m_page2(data, host), m_page3(data, host)
-{
-    AddPages();
-}
-
-COptTriggerOutput::COptTriggerOutput(CMainFrameData& data, ITraceHost& host, const std::string& caption,
-                                     QWidget* pParent, int nSelectPage)
-    : CLevelOptionSheet(data, COND_TRIGGER_OUTPUT, 2, caption, pParent, nSelectPage), m_page1(data, host),
-      m_page2(data, host), m_page3(data, host)
-{
-    AddPages();
-}
-
-COptTraceTriggerBase& COptTriggerOutput::LevelPage(int nLevel)
-{
-    return nLevel == 0   ? static_cast<COptTraceTriggerBase&>(m_page1)
-           : nLevel == 1 ? static_cast<COptTraceTriggerBase&>(m_page2)
-                         : static_cast<COptTraceTriggerBase&>(m_page3);
 }
 
 // --- COptTraceRecFilter ------------------------------------------------------

@@ -41,7 +41,8 @@ class CConditionSheet : public pf::PropertySheet
 };
 
 // The trace trigger and the trigger output: three levels, each switched on
-// and off by the check box on its tab.
+// and off by the check box on its tab. The two differ only in their kind,
+// their tab titles and their check-box mode.
 class CLevelOptionSheet : public CConditionSheet
 {
   public:
@@ -49,15 +50,21 @@ class CLevelOptionSheet : public CConditionSheet
     void OnTimer(unsigned nId) override;
 
     std::string m_strTitle1, m_strTitle2, m_strTitle3;
+    CConditionLevelPage m_page1;
+    CConditionLevelPage m_page2;
+    CConditionLevelPage m_page3;
 
   protected:
-    CLevelOptionSheet(CMainFrameData& data, int nKind, int nCheckBoxMode, unsigned nCaptionId,
-                      QWidget* pParent, int nSelectPage);
-    CLevelOptionSheet(CMainFrameData& data, int nKind, int nCheckBoxMode, const std::string& caption,
-                      QWidget* pParent, int nSelectPage);
-    // Called by the constructors of the sheets, once their pages exist.
-    void AddPages();
-    virtual COptTraceTriggerBase& LevelPage(int nLevel) = 0;
+    // The caption by its string id or as text.
+    template <typename TCaption>
+    CLevelOptionSheet(CMainFrameData& data, ITraceHost& host, int nKind, int nCheckBoxMode,
+                      const TCaption& caption, QWidget* pParent, int nSelectPage)
+        : CConditionSheet(data, caption, pParent, nSelectPage), m_page1(data, host), m_page2(data, host),
+          m_page3(data, host), m_nSheetKind(nKind), m_nCheckBoxMode(nCheckBoxMode)
+    {
+        AddPages();
+    }
+    COptTraceTriggerBase& LevelPage(int nLevel);
     // The tab state of a level, asked with the level enable.
     int LevelState(int nLevel);
     void UpdateTabState();
@@ -69,39 +76,34 @@ class CLevelOptionSheet : public CConditionSheet
     CCheckTabCtrl m_wndCheckTab;
     std::uint32_t m_anLastEnable[3] = {0, 0, 0};
     std::uint8_t m_bFirstTick = 1;
+
+  private:
+    void AddPages();
 };
 
 class COptTraceTrigger : public CLevelOptionSheet
 {
   public:
-    COptTraceTrigger(CMainFrameData& data, ITraceHost& host, unsigned nCaptionId = IDS_OPTIONS_TRACE_TRIGGER,
-                     QWidget* pParent = nullptr, int nSelectPage = 0);
-    COptTraceTrigger(CMainFrameData& data, ITraceHost& host, const std::string& caption,
-                     QWidget* pParent = nullptr, int nSelectPage = 0);
-
-    COptTraceTrigger1 m_page1;
-    COptTraceTrigger2 m_page2;
-    COptTraceTrigger3 m_page3;
-
-  protected:
-    COptTraceTriggerBase& LevelPage(int nLevel) override;
+    // The caption by its string id or as text.
+    template <typename TCaption = unsigned>
+    COptTraceTrigger(CMainFrameData& data, ITraceHost& host,
+                     const TCaption& caption = IDS_OPTIONS_TRACE_TRIGGER, QWidget* pParent = nullptr,
+                     int nSelectPage = 0)
+        : CLevelOptionSheet(data, host, COND_TRIGGER, 0, caption, pParent, nSelectPage)
+    {
+    }
 };
 
 class COptTriggerOutput : public CLevelOptionSheet
 {
   public:
+    template <typename TCaption = unsigned>
     COptTriggerOutput(CMainFrameData& data, ITraceHost& host,
-                      unsigned nCaptionId = IDS_OPTIONS_TRIGGER_OUTPUT, QWidget* pParent = nullptr,
-                      int nSelectPage = 0);
-    COptTriggerOutput(CMainFrameData& data, ITraceHost& host, const std::string& caption,
-                      QWidget* pParent = nullptr, int nSelectPage = 0);
-
-    COptTriggerOutput1 m_page1;
-    COptTriggerOutput2 m_page2;
-    COptTriggerOutput3 m_page3;
-
-  protected:
-    COptTraceTriggerBase& LevelPage(int nLevel) override;
+                      const TCaption& caption = IDS_OPTIONS_TRIGGER_OUTPUT, QWidget* pParent = nullptr,
+                      int nSelectPage = 0)
+        : CLevelOptionSheet(data, host, COND_TRIGGER_OUTPUT, 2, caption, pParent, nSelectPage)
+    {
+    }
 };
 
 class COptTraceRecFilter : public CConditionSheet

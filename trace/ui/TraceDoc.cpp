@@ -1,5 +1,6 @@
 #include "trace/ui/TraceDoc.h"
 
+#include "base/FileMessage.h"
 #include "base/FileName.h"
 #include "base/MessageBox.h"
 #include "platform/FileDialog.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CTraceDoc::~CTraceDoc()
 {
@@ -67,11 +69,10 @@ bool CTraceDoc::OnOpenDocument(const std::string& pathIn)
     if (stat(path.c_str(), &st) != 0)
         nError = errno;
     else if (!S_ISREG(st.st_mode))
-        nError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        nError = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     if (nError != 0)
     {
-        pf::MessageBox(path + "\n" + pf::LoadString(IDS_CANT_OPEN_FILE) + "\n" + std::strerror(nError), "",
-                       pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+        pf::MessageBox(CantOpenFileText(path, nError), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
         m_host.RemoveRecentTrace(path);
         m_host.WriteRecentTraceList();
         return false;
@@ -84,19 +85,24 @@ bool CTraceDoc::OnOpenDocument(const std::string& pathIn)
         return false;
 
     m_data.m_strFileFolder = path;
+    // The trace a file gives is saved, unless the reader marks it otherwise
+    // (the readable start of a damaged file); a failed load keeps the old mark.
+    const uint8_t bWasUnsaved = m_data.m_bTraceUnsaved;
+    if (bTrace)
+        m_data.m_bTraceUnsaved = 0;
     const bool bLoaded = m_data.OpenFileByExtension(path);
     if (bTrace)
     {
         if (!bLoaded)
         {
+            m_data.m_bTraceUnsaved = bWasUnsaved;
             // The reader reports damaged files itself; one it could not open
             // at all is reported here.
             if (CMainFrameData::GetTraceFileVersion(path) < 0)
-                pf::MessageBox(path + "\n" + pf::LoadString(IDS_CANT_OPEN_FILE), "", pf::MbButtons::Ok,
-                               pf::MbIcon::Exclamation);
+                pf::MessageBox(CantOpenFileText(path, access(path.c_str(), R_OK) != 0 ? errno : ENODEV), "",
+                               pf::MbButtons::Ok, pf::MbIcon::Exclamation);
             return false;
         }
-        m_data.m_bTraceUnsaved = 0;
         // There is one trace in the store: the window that showed the old one
         // goes, without asking, and the new trace gets its own.
         if (pf::MdiChildFrame* pOld = m_data.m_pTraceFrame)
