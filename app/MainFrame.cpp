@@ -42,6 +42,7 @@ class CMainTimerHost : public IMainTimerHost
     bool DevAnswered() override { return DevGetAnswered(); }
     void ClearDevAnswered() override { DevClearAnswered(); }
     bool DevLineLost() override { return ::DevLineLost(); }
+    bool DevGaveUp() override { return ::DevGaveUp(); }
     void SetIdleMessage(unsigned nStringId) override
     {
         m_frame.m_wndStatusBar.SetIdleText(QString::fromStdString(pf::LoadString(nStringId)));

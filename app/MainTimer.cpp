@@ -9,8 +9,11 @@ namespace
 bool g_bFirstTick = true;
 bool g_bDispatchPending = true;
 uint8_t g_nTicksAfterConnect = 0;
-// The status bar says "No Analyser" since the analyser's line was lost.
+// The status bar says "No Analyser": the analyser's line is lost, the
+// driver has given up on it, or a window's acquisition started over for want
+// of an answer and no answer has come since.
 bool g_bLineLostShown = false;
+bool g_bAcquisitionUnanswered = false;
 
 constexpr uint32_t kLevelGreen = 0;
 constexpr uint32_t kLevelWarning = 1;
@@ -199,13 +202,23 @@ void MainTimerTick(CMainFrameData& d, IMainTimerHost& host)
         d.m_bOpenTriggerOptions = 0;
         host.OnOptionsTraceTrigger();
     }
-    if (host.DevAnswered())
+    const bool bAnswered = host.DevAnswered();
+    if (bAnswered)
     {
         host.UpdateStatusBar(3);
         host.ClearDevAnswered();
     }
-    // A lost analyser is said where the user looks while nothing asks it.
-    if (const bool bLost = host.DevLineLost(); bLost != g_bLineLostShown)
+    if (d.m_bAnswerMissed)
+    {
+        d.m_bAnswerMissed = 0;
+        g_bAcquisitionUnanswered = true;
+    }
+    else if (bAnswered)
+        g_bAcquisitionUnanswered = false;
+    // A lost or silent analyser is said where the user looks: the figures
+    // on screen are no longer the analyser's.
+    if (const bool bLost = host.DevLineLost() || host.DevGaveUp() || g_bAcquisitionUnanswered;
+        bLost != g_bLineLostShown)
     {
         g_bLineLostShown = bLost;
         host.SetIdleMessage(bLost ? IDS_NO_ANALYSER : IDS_IDLE_MESSAGE);
@@ -219,6 +232,13 @@ void ResetMainTimerForTests()
     g_bDispatchPending = true;
     g_nTicksAfterConnect = 0;
     g_bLineLostShown = false;
+    g_bAcquisitionUnanswered = false;
+}
+
+void SkipMainTimerStartForTests()
+{
+    g_bFirstTick = false;
+    g_bDispatchPending = false;
 }
 
 bool MainTimerDispatchPending()

@@ -37,6 +37,8 @@ class IMainTimerHost
     virtual void ClearDevAnswered() = 0;
     // The driver lost the analyser's line and has not opened it again.
     virtual bool DevLineLost() = 0;
+    // The driver's last exchange got no good answer after every resend.
+    virtual bool DevGaveUp() = 0;
     // The text of the status bar's message pane while no command prompt shows.
     virtual void SetIdleMessage(unsigned nStringId) = 0;
 };
@@ -53,4 +55,7 @@ uint32_t HoldLimitTicks(uint32_t nHoldTime);
 
 // The one-time steps (first tick, dispatch) start over; for tests.
 void ResetMainTimerForTests();
+// The one-time steps count as done, so every tick is an ordinary one; for
+// tests of a program that was connected without the search.
+void SkipMainTimerStartForTests();
 bool MainTimerDispatchPending();

@@ -57,6 +57,7 @@ bool CIoDataPoll::CountError(bool bCount)
 
 void CIoDataPoll::Abandon()
 {
+    ++m_nFailures;
     m_nIoPollState = IOPOLL_STATUS;
     DevResetAndPurge();
 }
@@ -72,7 +73,10 @@ uint8_t CIoDataPoll::Execute(uint8_t nCommand, uint8_t* pBuffer, std::size_t nSi
     if (r == DEV_DONE)
         std::memcpy(pBuffer, m_abRx, nSize);
     else if (r != DEV_PENDING)
+    {
+        ++m_nFailures;
         DevResetAndPurge(); // the next command starts an exchange of its own
+    }
     return r;
 }
 
@@ -166,6 +170,9 @@ uint32_t CIoDataPoll::PollStep()
 {
     if (m_data.m_nFirmwareLevel == IO_LEVEL_NONE)
         return 0;
+    // A cycle counts from its status request.
+    if (m_nIoPollState == IOPOLL_STATUS)
+        m_nFailuresAtCycleStart = m_nFailures;
     switch (m_nIoPollState)
     {
     case IOPOLL_STATUS:
@@ -198,6 +205,7 @@ uint32_t CIoDataPoll::PollStep()
     case IOPOLL_DONE:
         CountError(false);
         m_nIoPollState = IOPOLL_STATUS;
+        m_bLastCycleClean = m_nFailures == m_nFailuresAtCycleStart;
         return 1;
     default:
         // After a refused or failed mode command, and any unknown state.
@@ -214,6 +222,23 @@ void CIoDataPoll::Stop()
 
 void IoDataSheetTick(CIoDataPoll& poll, IIoDataSheetHost& host)
 {
-    if (poll.PollStep() == 1)
-        host.RefreshPages();
+    const uint32_t nFailures = poll.m_nFailures;
+    const uint32_t r = poll.PollStep();
+    if (poll.m_nFailures != nFailures)
+    {
+        host.ReportNoAnswer();
+        if (!poll.m_bDataHeld)
+        {
+            poll.m_bDataHeld = true;
+            host.ShowDataHeld(true);
+        }
+    }
+    if (r != 1)
+        return;
+    host.RefreshPages();
+    if (poll.m_bDataHeld && poll.m_bLastCycleClean)
+    {
+        poll.m_bDataHeld = false;
+        host.ShowDataHeld(false);
+    }
 }

@@ -69,6 +69,15 @@ class CIoDataPoll
 
     CMainFrameData& Data() const { return m_data; }
 
+    // Exchanges that ended without a good answer, and cycles abandoned,
+    // counted over the window's life.
+    uint32_t m_nFailures = 0;
+    // The cycle that completed last had no failure since its status request.
+    bool m_bLastCycleClean = false;
+    // What the pages show is not being refreshed: a failure since the last
+    // clean cycle (kept by the window's tick).
+    bool m_bDataHeld = false;
+
   private:
     void StepStatus();
     void StepMode();
@@ -83,6 +92,7 @@ class CIoDataPoll
     uint8_t Execute(uint8_t nCommand, uint8_t* pBuffer, std::size_t nSize, uint32_t nLen);
 
     CMainFrameData& m_data;
+    uint32_t m_nFailuresAtCycleStart = 0;
     // Where the driver receives; the largest answer of the sequence fits.
     uint8_t m_abRx[IO_ANALOG_REPLY_SIZE] = {};
 };
@@ -95,9 +105,14 @@ class IIoDataSheetHost
     // A cycle has completed: every page that was added shows the new data,
     // digital, analog, safety in that order.
     virtual void RefreshPages() = 0;
+    // The values shown are no longer refreshed (true), or are again.
+    virtual void ShowDataHeld(bool) {}
+    // An exchange got no good answer: the status bar says so.
+    virtual void ReportNoAnswer() {}
 };
 
-// One tick of the window's timer.
+// One tick of the window's timer: the step, then the pages after a cycle;
+// a failed exchange holds the values shown until a clean cycle.
 void IoDataSheetTick(CIoDataPoll& poll, IIoDataSheetHost& host);
 
 // The consecutive-error counter the poll uses when the program has given

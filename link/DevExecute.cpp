@@ -52,6 +52,9 @@ std::atomic<uint8_t> g_bDevAnswered{0};
 // The line hung up and the port was closed; the device is opened again on
 // every exchange until it is back.
 std::atomic<bool> g_bDevLineLost{false};
+// The last exchange ended without a good answer after every resend (no
+// answer, or only wrong ones); the next good answer clears it.
+std::atomic<bool> g_bDevGaveUp{false};
 std::atomic<bool> g_bDevBoxShowing{false};
 bool g_bDevCloseFailBox = true;
 char g_szDevOpenCaption[DEV_TEXT_SIZE];
@@ -101,6 +104,7 @@ uint8_t CountFailedRead(bool bResend)
     if (++g_nDevResends >= DEV_MAX_RESENDS)
     {
         g_nDevResends = 0;
+        g_bDevGaveUp = true;
         return DEV_NO_ANSWER;
     }
     g_bDevAgain = bResend ? 1 : 0;
@@ -253,10 +257,12 @@ uint8_t StepRead(const SDevCommand& cmd, uint8_t* pBuffer, uint32_t nLen, std::s
             return DEV_PENDING;
         }
         g_nDevResends = 0;
+        g_bDevGaveUp = true;
         return DEV_BAD_ANSWER;
     }
     // Of an answer only length and checksum count; a wrong opcode is accepted.
     g_bDevAnswered = 1;
+    g_bDevGaveUp = false;
     g_nDevPendingReads = 0;
     if (cmd.nCode == ACMD_READ_FRAMES)
     {
@@ -393,6 +399,7 @@ uint8_t DevExecute(uint8_t nCommand, void* pBuffer, uint32_t nLen, uint32_t nBau
         }
         // Another device: whether it opens is news to the user again.
         g_bDevLineLost = false;
+        g_bDevGaveUp = false;
         g_nDevLastBaud = nBaud;
         g_nDevLastPort = nPort;
     }
@@ -491,6 +498,11 @@ bool DevLineLost()
     return g_bDevLineLost;
 }
 
+bool DevGaveUp()
+{
+    return g_bDevGaveUp;
+}
+
 std::string DevOpenFailureText(const std::string& strText, const std::string& strPath, int nError)
 {
     std::string s = strText;
@@ -545,6 +557,7 @@ void DevResetForTests()
     g_nDevMode = 0;
     g_bDevAnswered = 0;
     g_bDevLineLost = false;
+    g_bDevGaveUp = false;
     g_bDevBoxShowing = false;
     g_bDevCloseFailBox = true;
     g_szDevOpenCaption[0] = g_szDevCloseCaption[0] = g_szDevPortErrorText[0] = '\0';

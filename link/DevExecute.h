@@ -54,6 +54,9 @@ void DevClearAnswered();
 // The line hung up (the analyser went away) and the device could not be
 // opened again since; every exchange tries again.
 bool DevLineLost();
+// The last exchange that went to its end got no good answer: nothing after
+// three sends, or a wrong answer to every one. Cleared by a good answer.
+bool DevGaveUp();
 
 // Texts of the port error boxes (at most 259 bytes each are kept).
 void DevSetOpenErrorCaption(const char* pszText);

@@ -116,11 +116,12 @@ SAdvancedPageView AdvancedPageView(const CMainFrameData& d, bool bOffline)
     return v;
 }
 
-std::optional<SAdvancedPageView> RefreshAdvancedPage(CMainFrameData& d, bool bOffline, bool bActive,
+std::optional<SAdvancedPageView> RefreshAdvancedPage(CMainFrameData& d, bool bOffline, bool bActive, bool bHeld,
                                                      int32_t nNow)
 {
     RenewAdvancedRecordTexts(d);
-    AdvanceMeasuringTime(d, bOffline, nNow);
+    if (!bHeld)
+        AdvanceMeasuringTime(d, bOffline, nNow);
     if (!bActive)
         return std::nullopt;
     return AdvancedPageView(d, bOffline);

@@ -49,8 +49,9 @@ void AdvanceMeasuringTime(CStatisticsStore& d, bool bOffline, int32_t nNow);
 SAdvancedPageView AdvancedPageView(const CMainFrameData& d, bool bOffline);
 // One refresh of the page: the record texts and the measuring time always,
 // the fields only while the page is active (else nothing, and the page keeps
-// what it shows).
-std::optional<SAdvancedPageView> RefreshAdvancedPage(CMainFrameData& d, bool bOffline, bool bActive,
+// what it shows). While the figures are held (the analyser stopped
+// answering) the measuring time stands still.
+std::optional<SAdvancedPageView> RefreshAdvancedPage(CMainFrameData& d, bool bOffline, bool bActive, bool bHeld,
                                                      int32_t nNow);
 
 // Hold/Go: on hold the statistics run on and the button reads "H&old";

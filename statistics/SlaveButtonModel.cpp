@@ -92,3 +92,12 @@ std::string SlaveButtonTipText(unsigned nSlave, const SSlaveRuns& runs, const st
     s += strMissing + " : " + sz;
     return s;
 }
+
+void GreyBoxes(std::vector<SSlaveBox>& boxes)
+{
+    for (SSlaveBox& b : boxes)
+    {
+        const auto y = static_cast<uint8_t>((299u * b.r + 587u * b.g + 114u * b.b) / 1000u);
+        b.r = b.g = b.b = y;
+    }
+}

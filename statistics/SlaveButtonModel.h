@@ -30,6 +30,10 @@ SSlaveRuns SlaveRunsOf(const CStatisticsStore& store, unsigned nSlave);
 std::vector<SSlaveBox> SlaveButtonBoxes(int left, int top, int right, int bottom, unsigned nSlave,
                                         bool bPresent, const SSlaveRuns& runs);
 
+// The boxes of a button whose figures are held: each fill in the grey of
+// its brightness, so the picture stays readable without its colours.
+void GreyBoxes(std::vector<SSlaveBox>& boxes);
+
 // The tooltip text of entry nSlave; strPrefix is string 40072, strMaster
 // 40074 and strMissing 183.
 std::string SlaveButtonTipText(unsigned nSlave, const SSlaveRuns& runs, const std::string& strPrefix,

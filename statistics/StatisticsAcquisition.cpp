@@ -75,6 +75,8 @@ void CStatisticsAcquisition::Abandon(uint32_t nState)
     CountError(false, START_LIMIT);
     DevResetAndPurge();
     m_nStatState = nState;
+    if (nState == STAT_STATE_RESET || nState == STAT_STATE_STATUS)
+        ++m_nUnansweredRestarts;
 }
 
 void CStatisticsAcquisition::CountPending(unsigned nLimit, uint32_t nState)

@@ -91,6 +91,9 @@ class CStatisticsAcquisition
     uint8_t m_abModeReply[STAT_MODE_REPLY_SIZE] = {};
     uint8_t m_bCloseRequest = 0;
     uint32_t m_nLastPollResult = 0;
+    // Times the machine started over at the status request or the driver
+    // reset because an exchange got no good answer.
+    uint32_t m_nUnansweredRestarts = 0;
     SStatEvaluationState m_Evaluation;
     CCycleTimeMeter m_CycleMeter; // of the basic machine
 

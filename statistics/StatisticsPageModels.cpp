@@ -71,6 +71,18 @@ std::string OverviewStateText(EOverviewState state)
     return nId ? LoadResString(nId) : std::string();
 }
 
+SCellColours OverviewCellColours(EOverviewState state, bool bHeld)
+{
+    if (!bHeld || state == EOverviewState::Empty)
+        return OverviewStateColours(state);
+    SCellColours c;
+    c.bDefault = false;
+    c.bTextColour = true;
+    c.nBack = OVERVIEW_HELD_BACK;
+    c.nText = OVERVIEW_HELD_TEXT;
+    return c;
+}
+
 SCellColours OverviewStateColours(EOverviewState state)
 {
     SCellColours c;

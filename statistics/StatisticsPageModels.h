@@ -51,6 +51,12 @@ struct SCellColours
     bool operator==(const SCellColours&) const = default;
 };
 SCellColours OverviewStateColours(EOverviewState state);
+// A status field while its figures are held (the analyser stopped
+// answering): the text stays, the state's colour goes; an empty field keeps
+// the control's own colours.
+constexpr uint32_t OVERVIEW_HELD_BACK = 0xC0C0C0;
+constexpr uint32_t OVERVIEW_HELD_TEXT = 0x404040;
+SCellColours OverviewCellColours(EOverviewState state, bool bHeld);
 
 // The legend, top to bottom: a sample in the state's colours and its
 // explanation.

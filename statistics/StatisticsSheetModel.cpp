@@ -181,7 +181,31 @@ void CStatisticsSheetTimer::Tick()
         m_host.ShowOkButton(!m_bOffline);
     }
 
-    if (m_host.PollAnalyser() == STAT_STEP_NEW_DATA)
+    const uint32_t nResult = m_host.PollAnalyser();
+    FollowAnswers(nResult);
+    if (nResult == STAT_STEP_NEW_DATA)
         m_host.RefreshPages();
     m_bTimerReady = true;
+}
+
+void CStatisticsSheetTimer::FollowAnswers(uint32_t nStepResult)
+{
+    if (m_bOffline)
+        return;
+    const uint32_t nRestarts = m_host.UnansweredRestarts();
+    if (nRestarts != m_nRestartsSeen)
+    {
+        m_nRestartsSeen = nRestarts;
+        m_host.ReportNoAnswer();
+        if (!m_bFiguresHeld)
+        {
+            m_bFiguresHeld = true;
+            m_host.ShowFiguresHeld(true);
+        }
+    }
+    else if (nStepResult == STAT_STEP_NEW_DATA && m_bFiguresHeld)
+    {
+        m_bFiguresHeld = false;
+        m_host.ShowFiguresHeld(false);
+    }
 }

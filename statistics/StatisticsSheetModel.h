@@ -83,6 +83,13 @@ class IStatisticsSheetHost
     virtual uint32_t PollAnalyser() = 0;
     // New data: the pages that show the evaluated statistics take them.
     virtual void RefreshPages() = 0;
+    // How often the acquisition has started over for want of an answer.
+    virtual uint32_t UnansweredRestarts() { return 0; }
+    // The analyser has stopped answering (true) or answers again: the pages
+    // show their figures as held or as live.
+    virtual void ShowFiguresHeld(bool) {}
+    // The acquisition started over for want of an answer: the status bar says so.
+    virtual void ReportNoAnswer() {}
 };
 
 // The window's timer.
@@ -100,10 +107,18 @@ class CStatisticsSheetTimer
     uint32_t m_nTimedRunSeconds = 0;
     bool m_bTimerReady = true;
     uint8_t m_nHoldIconState = 0xFF; // 0xFF none drawn yet, 1 hold, 2 run
+    // The figures shown are not live: the acquisition started over for want
+    // of an answer and no cycle has been evaluated since.
+    bool m_bFiguresHeld = false;
 
   private:
+    // After a step: a restart for want of an answer holds the figures, the
+    // next evaluated cycle makes them live again.
+    void FollowAnswers(uint32_t nStepResult);
+
     CStatisticsStore& m_data;
     IStatisticsSheetHost& m_host;
+    uint32_t m_nRestartsSeen = 0;
     SStatisticsClock m_clock;
 };
 

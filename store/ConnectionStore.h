@@ -20,4 +20,7 @@ public:
     std::atomic<uint32_t> m_bConnected{0};
     std::atomic<uint32_t> m_nAnalyserState{0};
     std::atomic<uint32_t> m_bTimerWorkEnabled{1};
+    // Set by a window whose acquisition started over for want of an answer;
+    // the main timer takes it (user-interface thread only).
+    uint8_t m_bAnswerMissed = 0;
 };

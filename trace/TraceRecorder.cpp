@@ -61,6 +61,8 @@ enum : unsigned
     IDS_STOP_LOADING_BUTTON = 40019,
     IDS_LOADED_FRAMES = 40082,
     IDS_TRACED_FRAMES = 40083,
+    IDS_DOWNLOAD_ABANDONED = 40420,
+    IDS_DOWNLOAD_ABANDONED_MESSAGE = 40421,
 };
 
 // The stop state's texts are the program's own.
@@ -254,6 +256,7 @@ bool CTraceRecorder::InitDialog()
     m_nState = TDS_STOPPING;
     m_strStatus = S(IDS_STOPPING);
     m_bStopRequested = m_bLoadAfterStop = m_bLoadEnded = 0;
+    m_bDownloadAbandoned = false;
     m_data.m_bStatInterrupted = 1;
     m_data.FlushExtendedStatistics();
     const bool bStartTimer = !m_bTimerStarted;
@@ -278,6 +281,13 @@ void CTraceRecorder::OnTraceTriggerOptions()
 void CTraceRecorder::OnCancel()
 {
     TakeFramesBeforeTrigger();
+    // A download left half-way loads nothing: the trace on screen is as
+    // unsaved as it was.
+    if (m_bDownloadRunning)
+    {
+        m_data.m_bTraceUnsaved = m_bUnsavedBeforeLoad;
+        m_bDownloadRunning = false;
+    }
     Execute(ACMD_RESET_DRIVER, m_abAck, 10, sizeof m_abAck);
     DevResetAndPurge();
     m_strStatus = S(IDS_UNCONNECTED);
@@ -295,6 +305,8 @@ void CTraceRecorder::OnDestroy()
 void CTraceRecorder::OnBnClickedOk()
 {
     TakeFramesBeforeTrigger();
+    // The user goes on: the idle states say their own texts again.
+    m_bDownloadAbandoned = false;
     switch (m_nState)
     {
     case TDS_STOPPING:
@@ -366,7 +378,7 @@ void CTraceRecorder::Step(bool bNew)
     case TDS_UNCONNECTED:
         if (bNew)
             DevClearReadPosition();
-        m_strStatus = S(IDS_UNCONNECTED);
+        m_strStatus = StatusOr(IDS_UNCONNECTED);
         m_strButtonText = S(IDS_CONNECT_BUTTON);
         break;
     case TDS_CONNECTING:
@@ -374,7 +386,7 @@ void CTraceRecorder::Step(bool bNew)
         break;
     case TDS_CONNECTED:
         m_bStopRequested = 0;
-        m_strStatus = S(IDS_CONNECTED);
+        m_strStatus = StatusOr(IDS_CONNECTED);
         m_strButtonText = S(IDS_START_TRACE_BUTTON);
         break;
     case TDS_WRITE_SETTINGS:
@@ -423,7 +435,7 @@ void CTraceRecorder::Step(bool bNew)
         if (bNew)
             DevClearReadPosition();
         Execute(ACMD_RESET_DRIVER, m_abAck, 10, sizeof m_abAck);
-        m_strStatus = S(IDS_UNCONNECTED);
+        m_strStatus = StatusOr(IDS_UNCONNECTED);
         m_nState = TDS_UNCONNECTED;
         DevResetAndPurge();
         break;
@@ -683,6 +695,11 @@ void CTraceRecorder::StepPoll(bool bNew)
 
 void CTraceRecorder::EnterLoading()
 {
+    if (!m_bDownloadRunning)
+    {
+        m_bUnsavedBeforeLoad = m_data.m_bTraceUnsaved;
+        m_bDownloadRunning = true;
+    }
     m_nLoadedFrames = 0;
     m_nState = TDS_LOADING;
     m_strButtonText = S(IDS_STOP_LOADING_BUTTON);
@@ -740,7 +757,10 @@ void CTraceRecorder::StepLoading()
             CountRetry(false);
         }
         if (!Retry(S(IDS_NO_RESPONSE)))
+        {
+            AbandonDownload();
             return;
+        }
         m_strStatus = S(IDS_LOADING);
         m_strFramesLabel = S(IDS_LOADED_FRAMES);
         m_strFrameCount = FormatFrameNumber(nStart);
@@ -754,12 +774,37 @@ void CTraceRecorder::StepLoading()
     {
         // A bad or a missing answer or a port error: the download is
         // abandoned and nothing is copied; the analyser is stopped.
-        m_strStatus = S(IDS_STOPPING);
         m_nState = TDS_STOPPING;
         DevResetAndPurge();
+        AbandonDownload();
         return;
     }
     CopyDownload(true);
+}
+
+void CTraceRecorder::AbandonDownload()
+{
+    // Nothing was loaded: the trace on screen stays, and so does whether it
+    // is saved.
+    m_data.m_bTraceUnsaved = m_bUnsavedBeforeLoad;
+    m_bDownloadRunning = false;
+    // The analyser still holds the recording: the next dialog takes it over.
+    m_data.m_bFirstTraceDialog = 1;
+    // The stop that follows downloads nothing more: one message, and the
+    // next dialog takes the recording over.
+    m_bLoadAfterStop = 0;
+    m_bDownloadAbandoned = true;
+    m_nLoadedFrames = 0;
+    m_strFrameCount = FormatFrameNumber(0);
+    m_nProgressMax = m_nProgressPos = 0;
+    m_strStatus = S(IDS_DOWNLOAD_ABANDONED);
+    m_window.ShowTexts();
+    pf::MessageBox(S(IDS_DOWNLOAD_ABANDONED_MESSAGE), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
+}
+
+std::string CTraceRecorder::StatusOr(unsigned nId) const
+{
+    return m_bDownloadAbandoned ? S(IDS_DOWNLOAD_ABANDONED) : S(nId);
 }
 
 void CTraceRecorder::CopyDownload(bool bDone)
@@ -774,6 +819,7 @@ void CTraceRecorder::CopyDownload(bool bDone)
         const std::size_t at = TRACE_CHUNK_SIZE * (i / TRACE_CHUNK_FRAMES) + 4 + 4 * (i % TRACE_CHUNK_FRAMES);
         std::memcpy(m_data.m_aRawTrace[i].abByte, &m_abChunks[at], 4);
     }
+    m_bDownloadRunning = false;
     m_data.m_nRawTraceCount = n;
     m_data.m_nTraceRowCount = n;
     m_strStatus = S(IDS_READY);
@@ -796,7 +842,7 @@ void CTraceRecorder::StepStopping()
     if (!m_bLoadAfterStop)
     {
         CountRetry(false);
-        m_strStatus = kOwnConnected;
+        m_strStatus = m_bDownloadAbandoned ? S(IDS_DOWNLOAD_ABANDONED) : kOwnConnected;
         m_nState = TDS_CONNECTED;
         return;
     }

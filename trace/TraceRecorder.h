@@ -76,6 +76,8 @@ class ITraceDlgWindow
     virtual ~ITraceDlgWindow() = default;
     // Stops the dialog's timer and ends the dialog with nResult.
     virtual void CloseDialog(int nResult) = 0;
+    // Shows the recorder's texts now, before a message box covers the dialog.
+    virtual void ShowTexts() {}
 };
 
 class CTraceRecorder
@@ -154,6 +156,11 @@ class CTraceRecorder
     void TakeOver(const uint8_t* pStatus);
     void EnterLoading();
     void CopyDownload(bool bDone);
+    // The download ends without its frames: said in the status and in one
+    // message; the trace and its unsaved flag stay as they were.
+    void AbandonDownload();
+    // The status text of an idle state, or that the download was abandoned.
+    std::string StatusOr(unsigned nId) const;
     void TakeFramesBeforeTrigger();
     uint32_t DownloadLength(uint32_t nCount) const;
     uint8_t Execute(uint8_t nCommand, void* pBuffer, uint32_t nLen, std::size_t nBufferSize);
@@ -169,6 +176,13 @@ class CTraceRecorder
     CMainFrameData& m_data;
     ITraceDlgWindow& m_window;
     bool m_bTickAtOnce = false;
+    // A download has begun and neither ended nor been abandoned; the trace's
+    // unsaved flag from before it.
+    bool m_bDownloadRunning = false;
+    uint8_t m_bUnsavedBeforeLoad = 0;
+    // The last download was abandoned; the idle states say so until the
+    // user presses the button again.
+    bool m_bDownloadAbandoned = false;
     // The chunk on its way: bytes seen in the port and when that count last grew.
     uint32_t m_nChunkBytesSeen = 0;
     std::chrono::steady_clock::time_point m_tChunkProgress{};

@@ -5,6 +5,7 @@
 #include "store/MainFrameData.h"
 
 #include <QAbstractButton>
+#include <QGraphicsColorizeEffect>
 
 namespace
 {
@@ -87,4 +88,27 @@ void CDataInOutSheet::RefreshPages()
         m_pageAnalog.Refresh();
     if (m_bSafetyAdded)
         m_pageSafety.Refresh();
+}
+
+void CDataInOutSheet::ShowDataHeld(bool bHeld)
+{
+    // Values no longer refreshed keep their texts and lose their colours.
+    for (QWidget* pPage : {static_cast<QWidget*>(&m_pageDigital), static_cast<QWidget*>(&m_pageAnalog),
+                           static_cast<QWidget*>(&m_pageSafety)})
+    {
+        if (!bHeld)
+        {
+            pPage->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto* pGrey = new QGraphicsColorizeEffect(pPage);
+        pGrey->setColor(QColor(128, 128, 128));
+        pGrey->setStrength(1.0);
+        pPage->setGraphicsEffect(pGrey);
+    }
+}
+
+void CDataInOutSheet::ReportNoAnswer()
+{
+    m_data.m_bAnswerMissed = 1;
 }

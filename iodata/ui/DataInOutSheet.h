@@ -26,6 +26,8 @@ class CDataInOutSheet : public pf::PropertySheet, public IIoDataSheetHost
     bool OnInitDialog() override;
     void OnTimer(unsigned nId) override;
     void RefreshPages() override;
+    void ShowDataHeld(bool bHeld) override;
+    void ReportNoAnswer() override;
 
     const CIoDataPoll& Poll() const { return m_poll; }
     CIoDataPoll& Poll() { return m_poll; }

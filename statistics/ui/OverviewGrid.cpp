@@ -56,7 +56,7 @@ void SOverviewGrid::Build(QWidget* pPage, const QFont& fontButton, std::function
     QObject::connect(pClear, &QPushButton::clicked, pPage, std::move(fnClear));
 }
 
-void SOverviewGrid::Show(const std::function<EOverviewState(unsigned)>& fnState)
+void SOverviewGrid::Show(const std::function<EOverviewState(unsigned)>& fnState, bool bHeld)
 {
     for (unsigned e = 0; e < 64; ++e)
     {
@@ -64,7 +64,7 @@ void SOverviewGrid::Show(const std::function<EOverviewState(unsigned)>& fnState)
             continue;
         const EOverviewState state = fnState(e);
         apStatus[e]->SetText(OverviewStateText(state));
-        apStatus[e]->SetColours(OverviewStateColours(state));
+        apStatus[e]->SetColours(OverviewCellColours(state, bHeld));
     }
 }
 

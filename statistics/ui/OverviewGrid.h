@@ -37,8 +37,9 @@ struct SOverviewGrid
 
     // Creates the controls on pPage from its size; fnClear runs on Clear.
     void Build(QWidget* pPage, const QFont& fontButton, std::function<void()> fnClear);
-    // Every status field (entry 32 stays empty) by the state of its entry.
-    void Show(const std::function<EOverviewState(unsigned)>& fnState);
+    // Every status field (entry 32 stays empty) by the state of its entry;
+    // held figures keep their texts without their colours.
+    void Show(const std::function<EOverviewState(unsigned)>& fnState, bool bHeld);
     // Empties the status fields.
     void Blank();
 };

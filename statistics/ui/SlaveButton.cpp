@@ -44,6 +44,14 @@ void CSlaveButton::SetPresent(uint8_t bPresent)
     Redraw();
 }
 
+void CSlaveButton::SetHeld(bool bHeld)
+{
+    if (m_bHeld == bHeld)
+        return;
+    m_bHeld = bHeld;
+    Redraw();
+}
+
 void CSlaveButton::Redraw()
 {
     update();
@@ -61,8 +69,11 @@ void CSlaveButton::Draw(pf::DC& dc) const
         return;
     pf::Pen pen(pf::PS_SOLID, 1, pf::GetSysColor(pf::COLOR_3DDKSHADOW, this));
     pf::Pen* pOldPen = dc.SelectObject(&pen);
-    for (const SSlaveBox& b :
-         SlaveButtonBoxes(0, 0, width(), height(), m_nSlave, m_bPresent != 0, SlaveRunsOf(m_store, m_nSlave)))
+    std::vector<SSlaveBox> boxes =
+        SlaveButtonBoxes(0, 0, width(), height(), m_nSlave, m_bPresent != 0, SlaveRunsOf(m_store, m_nSlave));
+    if (m_bHeld)
+        GreyBoxes(boxes);
+    for (const SSlaveBox& b : boxes)
     {
         dc.Rectangle(pf::Rect(b.left, b.top, b.right, b.bottom));
         dc.FillSolidRect(pf::Rect(b.fillLeft, b.fillTop, b.fillRight, b.fillBottom), QColor(b.r, b.g, b.b));

@@ -30,6 +30,9 @@ class CSlaveButton : public QWidget
     void SetVisible(uint8_t bVisible);
     void SetPresent(uint8_t bPresent);
     void SetSlave(uint8_t nSlave) { m_nSlave = nSlave; }
+    // Held figures are drawn without their colours.
+    void SetHeld(bool bHeld);
+    bool Held() const { return m_bHeld; }
     bool IsVisible() const { return m_bVisible != 0; }
     uint8_t Slave() const { return m_nSlave; }
     bool Present() const { return m_bPresent != 0; }
@@ -47,4 +50,5 @@ class CSlaveButton : public QWidget
     uint8_t m_bVisible = 0;
     uint8_t m_bPresent = 0;
     uint8_t m_nSlave = 0;
+    bool m_bHeld = false;
 };

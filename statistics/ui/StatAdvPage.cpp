@@ -68,8 +68,9 @@ bool CStatAdvPage::OnInitDialog()
 void CStatAdvPage::Refresh()
 {
     CStatisticsAcquisition& acq = m_sheet.Acquisition();
-    const std::optional<SAdvancedPageView> view = RefreshAdvancedPage(
-        m_sheet.Data(), m_sheet.IsOffline(), TimerRunning() && IsCreated(), acq.m_Clock.TimeNow());
+    const std::optional<SAdvancedPageView> view =
+        RefreshAdvancedPage(m_sheet.Data(), m_sheet.IsOffline(), TimerRunning() && IsCreated(),
+                            m_sheet.FiguresHeld(), acq.m_Clock.TimeNow());
     if (!view)
         return;
     for (unsigned e = 0; e < 64; ++e)

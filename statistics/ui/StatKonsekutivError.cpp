@@ -94,6 +94,7 @@ void CStatKonsekutivError::UpdateSlaveButtons()
         const SSlaveButtonFlags flags = ConsecutiveButtonFlags(d, e);
         pButton->SetVisible(flags.bVisible ? 1 : 0);
         pButton->SetPresent(flags.bPresent ? 1 : 0);
+        pButton->SetHeld(m_sheet.FiguresHeld());
         // The counters may have changed when the flags did not.
         pButton->Redraw();
         if (pButton->IsVisible())

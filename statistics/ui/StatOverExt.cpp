@@ -6,11 +6,9 @@
 #include "statistics/ui/StatisticsSheet.h"
 #include "store/MainFrameData.h"
 
-#include <QPushButton>
-
 CStatOverExt::CStatOverExt(CStatisticsSheet& sheet)
-    : pf::PropertyPage(IDD_STAT_OVER_EXT, OverviewTabTitle()), m_sheet(sheet), m_acq(sheet.Acquisition()),
-      m_data(sheet.Data())
+    : CStatOverviewPage(sheet, IDD_STAT_OVER_EXT, OverviewTabTitle(), &OverviewWorstState),
+      m_acq(sheet.Acquisition()), m_data(sheet.Data())
 {
 }
 
@@ -26,11 +24,7 @@ uint32_t CStatOverExt::PollAnalyser()
 
 uint32_t CStatOverExt::StartTimer()
 {
-    if (!m_bTimerRunning)
-    {
-        SetTimer(IDT_OVERVIEW, OVERVIEW_WORST_TICK_MS);
-        m_bTimerRunning = true;
-    }
+    StartPageTimer(OVERVIEW_WORST_TICK_MS);
     return m_acq.m_nLastPollResult;
 }
 
@@ -38,10 +32,8 @@ bool CStatOverExt::OnInitDialog()
 {
     if (m_acq.m_bTimedRun)
         OnClearStatistics();
-    m_grid.Build(this, m_sheet.ButtonFont(), [this] { OnClearStatistics(); });
-    if (m_sheet.IsOffline())
-        m_grid.pClear->setEnabled(false);
-    else
+    BuildGrid();
+    if (!m_sheet.IsOffline())
         OpenMeasuringTimeBooks(m_data);
     return true;
 }
@@ -60,12 +52,8 @@ void CStatOverExt::OnSetActive()
 bool CStatOverExt::OnKillActive()
 {
     m_acq.m_nStatState = STAT_STATE_RESET;
-    if (m_bTimerRunning)
-    {
+    if (StopPageTimer())
         m_acq.m_bCloseRequest = 0;
-        m_bTimerRunning = false;
-        KillTimer(IDT_OVERVIEW);
-    }
     return true;
 }
 
@@ -79,20 +67,4 @@ void CStatOverExt::OnTimer(unsigned)
         OnKillActive();
         m_sheet.EndDialog(0);
     }
-}
-
-void CStatOverExt::UpdateSlaveStatus()
-{
-    if (!m_bTimerRunning)
-        return;
-    m_grid.Show([this](unsigned e) { return OverviewWorstState(m_data, e); });
-}
-
-void CStatOverExt::OnClearStatistics()
-{
-    if (m_acq.m_bClearing)
-        return;
-    m_acq.OnClearStatistics();
-    if (m_bTimerRunning)
-        m_grid.Blank();
 }

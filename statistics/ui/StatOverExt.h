@@ -5,8 +5,7 @@
 // window's timer runs on every tick, whichever page is shown; its own timer,
 // while it is the active page, refreshes the fields and ends the window once
 // the acquisition has ended.
-#include "platform/PropertySheet.h"
-#include "statistics/ui/OverviewGrid.h"
+#include "statistics/ui/OverviewPage.h"
 
 #include <cstdint>
 
@@ -16,7 +15,7 @@ class CMainFrameData;
 
 constexpr unsigned IDD_STAT_OVER_EXT = 170;
 
-class CStatOverExt : public pf::PropertyPage
+class CStatOverExt : public CStatOverviewPage
 {
   public:
     explicit CStatOverExt(CStatisticsSheet& sheet);
@@ -26,12 +25,6 @@ class CStatOverExt : public pf::PropertyPage
     uint32_t PollAnalyser();
     // Starts the page's timer unless it runs; returns the last step's result.
     uint32_t StartTimer();
-    void UpdateSlaveStatus();
-    // The Clear of the statistics, with this page's fields emptied.
-    void OnClearStatistics();
-
-    bool TimerRunning() const { return m_bTimerRunning; }
-    const SOverviewGrid& Grid() const { return m_grid; }
 
   protected:
     bool OnInitDialog() override;
@@ -40,9 +33,6 @@ class CStatOverExt : public pf::PropertyPage
     void OnTimer(unsigned nId) override;
 
   private:
-    CStatisticsSheet& m_sheet;
     CStatisticsAcquisition& m_acq;
     CMainFrameData& m_data;
-    SOverviewGrid m_grid;
-    bool m_bTimerRunning = false;
 };

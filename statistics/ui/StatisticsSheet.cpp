@@ -170,6 +170,24 @@ uint32_t CStatisticsSheet::PollAnalyser()
     return m_pageOverviewExt.PollAnalyser();
 }
 
+uint32_t CStatisticsSheet::UnansweredRestarts()
+{
+    return m_acq.m_nUnansweredRestarts;
+}
+
+void CStatisticsSheet::ShowFiguresHeld(bool)
+{
+    // Every page draws what it shows afresh, in the colours of the new state.
+    m_pageOverviewExt.UpdateSlaveStatus();
+    m_pageOverview.UpdateSlaveStatus();
+    m_pageConsecutive.UpdateSlaveButtons();
+}
+
+void CStatisticsSheet::ReportNoAnswer()
+{
+    m_data.m_bAnswerMissed = 1;
+}
+
 void CStatisticsSheet::RefreshPages()
 {
     m_pageOverview.UpdateSlaveStatus();

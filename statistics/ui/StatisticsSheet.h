@@ -46,6 +46,8 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     CStatisticsAcquisition& Acquisition() { return m_acq; }
     bool IsOffline() const { return m_acq.m_bOffline != 0; }
     const QFont& ButtonFont() const { return m_fontButton; }
+    // The analyser has stopped answering: the pages show held figures.
+    bool FiguresHeld() const { return m_timer.m_bFiguresHeld; }
 
     CStatOverExt& OverviewExtPage() { return m_pageOverviewExt; }
     CStatOver& OverviewPage() { return m_pageOverview; }
@@ -72,6 +74,9 @@ class CStatisticsSheet : public pf::PropertySheet, private IStatisticsSheetHost
     void EndSheet(int nResult) override;
     uint32_t PollAnalyser() override;
     void RefreshPages() override;
+    uint32_t UnansweredRestarts() override;
+    void ShowFiguresHeld(bool bHeld) override;
+    void ReportNoAnswer() override;
 
     CMainFrameData& m_data;
     SStatisticsClock m_clock;

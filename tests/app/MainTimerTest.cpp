@@ -2,6 +2,8 @@
 #include "store/MainFrameData.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ class FakeHost : public IMainTimerHost
     bool DevAnswered() override { return m_bAnswered; }
     void ClearDevAnswered() override { m_bAnswered = false; }
     bool DevLineLost() override { return m_bLineLost; }
+    bool DevGaveUp() override { return m_bGaveUp; }
     void SetIdleMessage(unsigned nStringId) override { Log("idle " + std::to_string(nStringId)); }
 
     void Log(const std::string& s)
@@ -54,6 +57,7 @@ class FakeHost : public IMainTimerHost
     uint32_t m_bSettingsReadResult = 0;
     bool m_bAnswered = false;
     bool m_bLineLost = false;
+    bool m_bGaveUp = false;
     bool m_bWorkEnabledDuringMessage = true;
 };
 
@@ -198,6 +202,44 @@ TEST_F(MainTimer, LostLineIsSaidInTheStatusBarUntilTheAnalyserIsBack)
     host->m_bLineLost = false;
     MainTimerTick(*d, *host);
     EXPECT_EQ(host->m_calls, (std::vector<std::string>{"idle 116", "idle 57345"}));
+}
+
+// Every way the analyser stops answering puts "No Analyser" into the status
+// bar; it goes when its cause does: the line is back, or an answer comes.
+TEST_F(MainTimer, ASilentAnalyserIsSaidUntilItAnswersAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FakeHost&, CMainFrameData&)> fnFail;
+        std::function<void(FakeHost&, CMainFrameData&)> fnBack;
+    } cases[] = {
+        {"line lost", [](FakeHost& h, CMainFrameData&) { h.m_bLineLost = true; },
+         [](FakeHost& h, CMainFrameData&) { h.m_bLineLost = false; }},
+        {"the driver gave up", [](FakeHost& h, CMainFrameData&) { h.m_bGaveUp = true; },
+         [](FakeHost& h, CMainFrameData&) { h.m_bGaveUp = false; }},
+        {"an acquisition started over", [](FakeHost&, CMainFrameData& d) { d.m_bAnswerMissed = 1; },
+         [](FakeHost& h, CMainFrameData&) { h.m_bAnswered = true; }},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ConnectEndsWith(1, 7);
+        for (int i = 0; i < 3; ++i)
+            MainTimerTick(*d, *host);
+        host->m_calls.clear();
+
+        c.fnFail(*host, *d);
+        for (int i = 0; i < 4; ++i)
+            MainTimerTick(*d, *host);
+        EXPECT_EQ(host->m_calls, std::vector<std::string>{"idle 116"}) << c.what << ": said once, and held";
+        EXPECT_EQ(d->m_bAnswerMissed, 0) << c.what << ": the report is taken";
+        host->m_calls.clear();
+        c.fnBack(*host, *d);
+        MainTimerTick(*d, *host);
+        ASSERT_FALSE(host->m_calls.empty()) << c.what;
+        EXPECT_EQ(host->m_calls.back(), "idle 57345") << c.what;
+    }
 }
 
 TEST_F(MainTimer, WhileTheTickWorkIsSuspendedNothingHappens)

@@ -41,7 +41,11 @@ int CountPortBox(const char*, const char*, unsigned)
 struct SRefreshCounter : IIoDataSheetHost
 {
     int nRefreshes = 0;
+    std::vector<bool> held; // the held states shown, in turn
+    int nNoAnswerReports = 0;
     void RefreshPages() override { ++nRefreshes; }
+    void ShowDataHeld(bool bHeld) override { held.push_back(bHeld); }
+    void ReportNoAnswer() override { ++nNoAnswerReports; }
 };
 
 class IoDataPollSim : public ::testing::Test
@@ -429,4 +433,27 @@ TEST_F(IoDataPollSim, StatisticsLoadedFromAFileSurviveAVisitAndTheLiveOnesComeBa
     // The file's statistics stay with the test protocol.
     EXPECT_EQ(d->m_TestProtocol.m_Record.Error[7], 11u);
     EXPECT_EQ(d->m_TestProtocol.m_Record.Dataexchange, 1ull << 7);
+}
+
+// A read that fails holds the values shown, even in a cycle that completes
+// (a failed digital read does not stop it); only a cycle without a failure
+// makes them live again.
+TEST_F(IoDataPollSim, AFailedReadHoldsTheValuesUntilACleanCycle)
+{
+    ASSERT_GT(RunCycle(), 0);
+    EXPECT_TRUE(host.held.empty());
+    EXPECT_TRUE(poll->m_bLastCycleClean);
+
+    analyser.injectFault(sim::Fault::BadChecksum, -1, F2);
+    ASSERT_GT(RunCycle(), 0) << "the cycle goes on past a failed digital read";
+    EXPECT_EQ(host.held, std::vector<bool>{true});
+    EXPECT_TRUE(poll->m_bDataHeld);
+    EXPECT_GE(host.nNoAnswerReports, 1);
+    ASSERT_GT(RunCycle(), 0);
+    EXPECT_EQ(host.held, std::vector<bool>{true}) << "still held, said once";
+
+    analyser.clearFaults();
+    ASSERT_GT(RunCycle(), 0);
+    EXPECT_EQ(host.held, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(poll->m_bDataHeld);
 }

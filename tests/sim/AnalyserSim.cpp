@@ -362,6 +362,13 @@ std::vector<uint8_t> AnalyserSim::MakeFrame(uint8_t opcode, const std::vector<ui
 
 AnalyserSim::AnalyserSim()
 {
+    if (pipe2(m_afdWake, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("analyser simulator: no pipe");
+    openLine();
+}
+
+void AnalyserSim::openLine()
+{
     m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_fdMaster < 0 || grantpt(m_fdMaster) != 0 || unlockpt(m_fdMaster) != 0)
         throw std::runtime_error("analyser simulator: no pseudo-terminal");
@@ -381,14 +388,36 @@ AnalyserSim::AnalyserSim()
         }
     }
     fcntl(m_fdMaster, F_SETFL, fcntl(m_fdMaster, F_GETFL) | O_NONBLOCK);
-    if (pipe2(m_afdWake, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("analyser simulator: no pipe");
     m_thread = std::thread([this] { serve(); });
+}
+
+void AnalyserSim::linkAt(const std::string& strLink)
+{
+    m_strLink = strLink;
+    unlink(strLink.c_str());
+    if (symlink(m_strPath.c_str(), strLink.c_str()) != 0)
+        throw std::runtime_error("analyser simulator: no link " + strLink);
+}
+
+void AnalyserSim::startAgain()
+{
+    if (m_fdMaster >= 0)
+        return;
+    // The stop's wake-up must not end the new line's serving at once.
+    char buf[16];
+    while (read(m_afdWake[0], buf, sizeof buf) > 0)
+    {
+    }
+    openLine();
+    if (!m_strLink.empty())
+        linkAt(m_strLink);
 }
 
 AnalyserSim::~AnalyserSim()
 {
     stopThread();
+    if (!m_strLink.empty())
+        unlink(m_strLink.c_str());
     if (m_fdMaster >= 0)
         close(m_fdMaster);
     if (m_fdSlaveHold >= 0)
@@ -416,6 +445,9 @@ void AnalyserSim::hangUp()
     if (m_fdSlaveHold >= 0)
         close(m_fdSlaveHold);
     m_fdMaster = m_fdSlaveHold = -1;
+    // A stopped analyser's device is gone.
+    if (!m_strLink.empty())
+        unlink(m_strLink.c_str());
 }
 
 bool AnalyserSim::sleepInterruptible(std::chrono::milliseconds d)

@@ -216,7 +216,14 @@ class AnalyserSim
                      std::chrono::milliseconds delay = std::chrono::milliseconds(700));
     void clearFaults();
     // Closes the line: the master side goes away, the program sees a hang-up.
+    // The link of linkAt goes with it.
     void hangUp();
+    // A device name that stays the analyser's across a stop and a start, as
+    // a serial port does: a symbolic link to the line (replaced if present).
+    void linkAt(const std::string& strLink);
+    // After hangUp: the analyser is started again on a new line, with the
+    // model, the recording and the rules it had; the link points at it.
+    void startAgain();
     // Paces what goes over the line as a real line of this rate would (10
     // bits a byte, requests and answers); 0 (the default) sends at once.
     void setLineSpeed(unsigned nBaud);
@@ -254,8 +261,10 @@ class AnalyserSim
     bool sleepUntil(std::chrono::steady_clock::time_point t);
     std::chrono::steady_clock::duration wireTime(std::size_t nBytes) const;
     void stopThread();
+    void openLine();
 
     std::string m_strPath;
+    std::string m_strLink;
     int m_fdMaster = -1;
     int m_fdSlaveHold = -1; // keeps the line up while the program has the port closed
     int m_afdWake[2] = {-1, -1};

@@ -276,9 +276,15 @@ TEST_F(AdvConfPages, MeasuringTimeRunsOnlineAndStandsOnHoldAndOffline)
     // The field shows it once a measurement has started.
     d->m_bStatisticsHold = 0;
     d->m_nStartTime = d->m_nRunStartTime = nNow - 3725;
-    const auto view = RefreshAdvancedPage(*d, false, true, nNow);
+    const auto view = RefreshAdvancedPage(*d, false, true, false, nNow);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->strTime, "  0001:02:05");
+    EXPECT_EQ(d->m_nMeasuringTime, 3725);
+
+    // Held figures (the analyser stopped answering): the time stands still.
+    const auto held = RefreshAdvancedPage(*d, false, true, true, nNow + 20);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->strTime, "  0001:02:05");
     EXPECT_EQ(d->m_nMeasuringTime, 3725);
 }
 
@@ -288,7 +294,7 @@ TEST_F(AdvConfPages, InactiveAdvancedPageKeepsItsFieldsButTheRecordAndTimeMoveOn
     d->m_anOldMReq[5] = 300;
     d->m_nDatapresentOnce = d->m_nDatapresentOnceDisp = Bit(5);
     d->m_nRunStartTime = nNow - 10;
-    EXPECT_FALSE(RefreshAdvancedPage(*d, false, false, nNow));
+    EXPECT_FALSE(RefreshAdvancedPage(*d, false, false, false, nNow));
     EXPECT_EQ(d->m_astrSlaveAdv[5], "300");
     EXPECT_EQ(d->m_astrSlaveAdv[6], "No Slave");
     EXPECT_EQ(d->m_nMeasuringTime, 10);

@@ -436,7 +436,11 @@ struct SFakeSheet : IStatisticsSheetHost
         return fnPoll();
     }
     void RefreshPages() override { events.push_back("refresh"); }
+    uint32_t UnansweredRestarts() override { return nRestarts; }
+    void ShowFiguresHeld(bool bHeld) override { events.push_back(bHeld ? "held" : "live"); }
+    void ReportNoAnswer() override { events.push_back("no answer"); }
     int nOkShown = 0, nOkHidden = 0;
+    uint32_t nRestarts = 0;
 };
 
 class SheetTimer : public StatisticsPages
@@ -540,5 +544,39 @@ TEST_F(SheetTimer, ATickDuringAStepReturnsAtOnce)
     EXPECT_TRUE(timer.m_bTimerReady);
     timer.Tick();
     EXPECT_EQ(nInner, 2);
+}
+// The acquisition starting over for want of an answer holds the figures
+// (said once to the pages, every time to the status bar) until a cycle is
+// evaluated again; an offline window never holds.
+TEST_F(SheetTimer, ARestartForWantOfAnAnswerHoldsTheFiguresUntilNewData)
+{
+    for (const bool bOffline : {false, true})
+    {
+        host.events.clear();
+        host.nRestarts = 0;
+        CStatisticsSheetTimer timer(d, host, Clock());
+        timer.m_bOffline = bOffline;
+        timer.Tick();
+        host.fnPoll = [this]
+        {
+            ++host.nRestarts;
+            return STAT_STEP_NONE;
+        };
+        timer.Tick();
+        timer.Tick();
+        host.fnPoll = [] { return STAT_STEP_NONE; };
+        timer.Tick();
+        EXPECT_EQ(timer.m_bFiguresHeld, !bOffline);
+        host.fnPoll = [] { return STAT_STEP_NEW_DATA; };
+        timer.Tick();
+        EXPECT_FALSE(timer.m_bFiguresHeld);
+        std::vector<std::string> shown;
+        for (const std::string& e : host.events)
+            if (e == "held" || e == "live" || e == "no answer")
+                shown.push_back(e);
+        EXPECT_EQ(shown, bOffline ? std::vector<std::string>{}
+                                  : (std::vector<std::string>{"no answer", "held", "no answer", "live"}))
+            << (bOffline ? "offline" : "online");
+    }
 }
 } // namespace

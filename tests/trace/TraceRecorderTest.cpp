@@ -3,6 +3,7 @@
 // line in which order, what lands in the trace words, what the user sees,
 // and what a failure leaves behind.
 #include "trace/TraceRecorder.h"
+#include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -423,6 +424,8 @@ TEST_P(TraceRecorderFailure, FailureTable)
     const SFailureCase& c = GetParam();
     analyser.withModel([](sim::Model& m) { m.recording.limit = 2000; });
     HoldPreviousTrace();
+    d->m_bTraceUnsaved = 0; // the trace on screen is saved
+    pf::MessageBoxScript::Begin();
     Open();
     ASSERT_TRUE(TickUntilState(TDS_CONNECTED));
     if (c.nFaultState == TDS_CONNECTED)
@@ -455,6 +458,21 @@ TEST_P(TraceRecorderFailure, FailureTable)
     EXPECT_EQ(m_texts, c.texts);
     ExpectPreviousTrace();
     EXPECT_TRUE(window.m_results.empty());
+    EXPECT_EQ(d->m_bTraceUnsaved, 0) << "nothing was loaded that could be unsaved";
+
+    // A download that failed says so once, and leaves the recording for the
+    // next dialog to take over.
+    const auto asked = pf::MessageBoxScript::Asked();
+    pf::MessageBoxScript::End();
+    if (c.nFaultState != TDS_LOADING)
+    {
+        EXPECT_TRUE(asked.empty());
+        return;
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("Nothing was loaded"), std::string::npos) << asked[0].text;
+    EXPECT_EQ(m_recorder->m_strFrameCount, "0");
+    EXPECT_EQ(d->m_bFirstTraceDialog, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -481,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](TraceRecorderTest& t)
                      { t.analyser.injectFault(sim::Fault::BadChecksum, -1, sim::op::READ_FRAMES); },
                      TDS_LOADING,
-                     {"No Respons", "Unconnected"}},
+                     {"Download Abandoned"}},
         SFailureCase{"PortErrorDuringTheDownload",
                      [](TraceRecorderTest& t)
                      {
@@ -489,11 +507,11 @@ INSTANTIATE_TEST_SUITE_P(
                          t.d->SetComPort(2);
                      },
                      TDS_LOADING,
-                     {"Stopping", "No-respons", "Unconnected"}},
+                     {"Download Abandoned", "No-respons", "Download Abandoned"}},
         SFailureCase{"LineClosedMidDownload",
                      [](TraceRecorderTest& t) { t.analyser.hangUp(); },
                      TDS_LOADING,
-                     {"No Respons", "Unconnected"}},
+                     {"Download Abandoned"}},
         SFailureCase{"GarbledStop",
                      [](TraceRecorderTest& t)
                      { t.analyser.injectFault(sim::Fault::BadChecksum, -1, sim::op::SET_MODE); },
@@ -623,6 +641,50 @@ TEST_F(TraceRecorderTest, CancelLeavesTheAnalyserRecordingAndTheEditsKeepTheirLa
     EXPECT_EQ(m_recorder->m_nState, TDS_UNCONNECTED);
     EXPECT_TRUE(analyser.model().recordingActive);
     EXPECT_EQ(Commands().back(), "F5") << "no stop was sent";
+}
+
+// A download of the recording the analyser holds that loads nothing, cut
+// short by the user or by garbled frames: the trace on screen stays, and so
+// does whether it is saved. Garbled frames are said once, and the stop after
+// them downloads nothing more.
+TEST_F(TraceRecorderTest, ADownloadThatLoadsNothingKeepsTheTraceAndItsUnsavedFlag)
+{
+    struct Case
+    {
+        const char* what;
+        bool bGarbled;
+        std::size_t nMessages;
+    } cases[] = {{"cancelled", false, 0}, {"garbled frames", true, 1}};
+    for (const Case& c : cases)
+    {
+        // A chunk still on its way from the case before is sent out first.
+        ASSERT_TRUE(analyser.waitForHandled(analyser.requestCount(), std::chrono::seconds(3)));
+        SetUp();
+        analyser.setTraceFrames(sim::BusFrames(2000));
+        analyser.setLineSpeed(115200);
+        if (c.bGarbled)
+            analyser.injectFault(sim::Fault::BadChecksum, -1, sim::op::READ_FRAMES);
+        HoldPreviousTrace();
+        d->m_bTraceUnsaved = 0;
+        pf::MessageBoxScript::Begin();
+        Open();
+        ASSERT_TRUE(TickUntilState(TDS_LOADING, 10)) << c.what << ": the recording is taken over";
+        Tick();
+        if (c.bGarbled)
+        {
+            ASSERT_TRUE(TickUntil([&] { return m_recorder->m_nState == TDS_UNCONNECTED; }, 60)) << c.what;
+            for (int i = 0; i < 5; ++i)
+                Tick();
+            EXPECT_EQ(m_recorder->m_strStatus, "Download Abandoned") << c.what;
+        }
+        else
+            m_recorder->OnCancel();
+        EXPECT_EQ(pf::MessageBoxScript::Asked().size(), c.nMessages) << c.what;
+        pf::MessageBoxScript::End();
+        ExpectPreviousTrace();
+        EXPECT_EQ(d->m_bTraceUnsaved, 0) << c.what;
+        TearDown();
+    }
 }
 
 TEST(FrameNumbers, OnlyAWholeUnsignedNumberIsTaken)

@@ -110,6 +110,11 @@ void CTraceDlg::OnCancel()
     m_recorder.OnCancel();
 }
 
+void CTraceDlg::ShowTexts()
+{
+    WriteControls();
+}
+
 void CTraceDlg::CloseDialog(int nResult)
 {
     KillTimer(IDT_TRACE);

@@ -38,6 +38,7 @@ class CTraceDlg : public pf::Dialog, private ITraceDlgWindow
 
   private:
     void CloseDialog(int nResult) override;
+    void ShowTexts() override;
     // The edits into the recorder, and everything it holds back to the controls.
     void ReadControls();
     void WriteControls();
