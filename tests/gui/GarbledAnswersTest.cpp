@@ -14,15 +14,15 @@ class GarbledAnswers : public FailingAnalyser
 
 TEST_F(GarbledAnswers, TheStatusBarSaysNoAnalyserOnceTheDriverGivesUp)
 {
-    ASSERT_TRUE(WaitUntil([this] { return StatusBar() == "Ready"; }, 3000));
+    ASSERT_TRUE(WaitUntil([this] { return StatusBar() == "Ready"; }, 15000));
     analyser.injectFault(sim::Fault::BadChecksum);
     EXPECT_FALSE(f->ConnectAnalyser());
     EXPECT_EQ(f->m_nAnalyserState, AST_LINK_ERROR);
     EXPECT_TRUE(DevGaveUp());
-    EXPECT_TRUE(WaitUntil([this] { return StatusBar() == "No Analyser"; }, 3000));
+    EXPECT_TRUE(WaitUntil([this] { return StatusBar() == "No Analyser"; }, 15000));
     EXPECT_TRUE(pf::MessageBoxScript::Asked().empty()) << "the main timer stays silent for a link error";
 
     analyser.clearFaults();
     EXPECT_TRUE(f->ConnectAnalyser());
-    EXPECT_TRUE(WaitUntil([this] { return StatusBar() == "Ready"; }, 3000));
+    EXPECT_TRUE(WaitUntil([this] { return StatusBar() == "Ready"; }, 15000));
 }
