@@ -80,6 +80,9 @@ TEST_F(SilentAnalyserIoData, ValuesNotRefreshedAreShownAsSuchUntilTheAnalyserAns
                              [s] { s->EndDialog(pf::IDCANCEL); }});
             return steps;
         },
-        [](CDataInOutSheet* s) { s->EndDialog(pf::IDCANCEL); });
+        [](CDataInOutSheet* s) { s->EndDialog(pf::IDCANCEL); },
+        // A poll cycle as fast as its exchanges: the sheet's own timer would
+        // take eight of its periods.
+        [](CDataInOutSheet* s) { s->OnTimer(IDT_IO_SHEET); });
     EXPECT_TRUE(bCame) << "no I/O data window";
 }

@@ -23,7 +23,9 @@
 #include "sim/AnalyserSim.h"
 #include "statistics/StatisticsStrings.h"
 #include "statistics/ui/SlaveButton.h"
+#include "statistics/ui/OverviewPage.h"
 #include "statistics/ui/StatCell.h"
+#include "platform/TimedPage.h"
 #include "store/MainFrameData.h"
 
 #include <QAbstractButton>
@@ -69,8 +71,11 @@ class SheetScript
         std::function<void()> then;
         int nTimeoutMs = 30000; // generous: a step ends on its event, the time only bounds a fault
     };
-    SheetScript(CStatisticsSheet* pSheet, std::vector<Step> steps)
-        : m_pSheet(pSheet), m_steps(std::move(steps))
+    // bTickByHand: every pass of the script also ticks the acquisition and
+    // the active page's running timer, so that the window follows the
+    // analyser as fast as it answers; the window's own timers keep running.
+    SheetScript(CStatisticsSheet* pSheet, std::vector<Step> steps, bool bTickByHand = false)
+        : m_pSheet(pSheet), m_steps(std::move(steps)), m_bTickByHand(bTickByHand)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_clock.start();
@@ -97,6 +102,8 @@ class SheetScript
             m_timer.stop();
             return;
         }
+        if (m_bTickByHand)
+            TickByHand();
         Step& s = m_steps[m_nStep];
         if (!s.until())
         {
@@ -113,8 +120,23 @@ class SheetScript
             s.then();
     }
 
+    void TickByHand()
+    {
+        m_pSheet->Timer().Tick();
+        // A page only when its own timer runs: a stopped page stays as it is.
+        pf::PropertyPage* p = m_pSheet->GetActivePage();
+        if (const auto* pOverview = dynamic_cast<CStatOverviewPage*>(p))
+        {
+            if (pOverview->TimerRunning())
+                p->OnTimer(IDT_OVERVIEW);
+        }
+        else if (const auto* pTimed = dynamic_cast<pf::TimedPage*>(p); pTimed && pTimed->TimerRunning())
+            p->OnTimer(0);
+    }
+
     CStatisticsSheet* m_pSheet;
     std::vector<Step> m_steps;
+    bool m_bTickByHand;
     std::size_t m_nStep = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -202,7 +224,8 @@ class StatisticsSheetWindow : public ProgramTest
     // Runs the window that nCommand opens with the script's steps; returns
     // whether a statistics window came.
     bool RunSheet(const std::function<void()>& fnOpen,
-                  const std::function<std::vector<SheetScript::Step>(CStatisticsSheet*)>& fnSteps)
+                  const std::function<std::vector<SheetScript::Step>(CStatisticsSheet*)>& fnSteps,
+                  bool bTickByHand = false)
     {
         std::unique_ptr<SheetScript> script;
         bool bCame = false;
@@ -211,7 +234,7 @@ class StatisticsSheetWindow : public ProgramTest
                                 auto* pSheet = dynamic_cast<CStatisticsSheet*>(w);
                                 ASSERT_NE(pSheet, nullptr);
                                 bCame = true;
-                                script = std::make_unique<SheetScript>(pSheet, fnSteps(pSheet));
+                                script = std::make_unique<SheetScript>(pSheet, fnSteps(pSheet), bTickByHand);
                             }});
         fnOpen();
         return bCame;
@@ -292,7 +315,7 @@ TEST_F(StatisticsSheetWindow, OnlineOverviewPagesOnARunningBus)
                  [&] { return f->m_anOldMReq[1] > 0 && StatusText(g1, 1) == "    Green   "; },
                  [s] { Button(s, pf::IDOK)->click(); }},
             };
-        }));
+        }, true));
     EXPECT_EQ(strTitle, "Online Statistics");
     EXPECT_EQ(strTab0, "Overview");
     EXPECT_EQ(strTab1, "Overview   Hold Time: 5 s");
@@ -376,7 +399,7 @@ TEST_F(StatisticsSheetWindow, ATimedRunEndsWithFour)
                                            strMessage = s->MessageLine()->text().toStdString();
                                            Shot(s, "statistics_timed_run");
                                        }}};
-                          }));
+                          }, true));
     EXPECT_EQ(nResult, 4);
     EXPECT_EQ(strMessage, LoadResString(IDS_TIMED_RUN_MESSAGE));
     // Timed from the Clear before the first configuration read.
@@ -481,7 +504,7 @@ TEST_F(StatisticsSheetWindow, ConsecutiveErrorsPageShowsTheDetectedSlavesAndThei
                      Button(s, pf::IDCANCEL)->click();
                  }},
             };
-        }));
+        }, true));
     EXPECT_EQ(tabs, (std::vector<std::string>{"Overview", "Overview   Hold Time: 5 s", "Configuration",
                                               "Advanced Statistics", "Consecutive Errors"}));
 }
@@ -858,7 +881,7 @@ TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
                 {"the codes back after the page's own Clear", [&] { return Codes(conf, 1) == "71FF"; },
                  [s] { Button(s, pf::IDCANCEL)->click(); }},
             };
-        }));
+        }, true));
     EXPECT_EQ(f->m_bStatisticsHold, 0);
 }
 

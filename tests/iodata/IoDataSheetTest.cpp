@@ -83,14 +83,26 @@ class IoDataSheet : public ProgramTest
     }
     // Waits until the sheet has refreshed its pages after n more digital
     // reads: the refresh comes at the end of the cycle, before the next
-    // status request.
-    bool WaitForCycles(int n)
+    // status request. The sheet is ticked by hand between passes of the
+    // event loop (its own timer keeps running too), so that a cycle takes
+    // as long as its exchanges rather than eight timer periods.
+    bool WaitForCycles(CDataInOutSheet* sheet, int n)
     {
-        const std::size_t nDigital = Count(sim::op::READ_DIGITAL_DATA) + static_cast<std::size_t>(n);
-        if (!WaitUntil([&] { return Count(sim::op::READ_DIGITAL_DATA) >= nDigital; }, CYCLE_WAIT_MS))
+        const auto until = [&](uint8_t nOpcode, std::size_t nCount)
+        {
+            return WaitUntil(
+                [&]
+                {
+                    if (Count(nOpcode) >= nCount)
+                        return true;
+                    sheet->OnTimer(IDT_IO_SHEET);
+                    return Count(nOpcode) >= nCount;
+                },
+                CYCLE_WAIT_MS);
+        };
+        if (!until(sim::op::READ_DIGITAL_DATA, Count(sim::op::READ_DIGITAL_DATA) + static_cast<std::size_t>(n)))
             return false;
-        const std::size_t nStatus = Count(sim::op::GET_STATUS);
-        return WaitUntil([&] { return Count(sim::op::GET_STATUS) > nStatus; }, CYCLE_WAIT_MS);
+        return until(sim::op::GET_STATUS, Count(sim::op::GET_STATUS) + 1);
     }
 
     sim::AnalyserSim analyser;
@@ -130,7 +142,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
 
                             // Digital: outputs inverted in the process-image mode.
                             CDataDigital& dig = sheet->m_pageDigital;
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             EXPECT_EQ(dig.OutputModeText(), "Process Image Output");
                             EXPECT_EQ(dig.OutputBits(1), "1 1 0 0");
                             EXPECT_EQ(dig.InputBits(1), "0 1 0 1");
@@ -141,14 +153,14 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             EXPECT_EQ(dig.InputBits(2), "");
                             // The bits change on the bus; the next cycle shows them.
                             Bus([](sim::BusModel& b) { b.slaves[1].inputs = 0xA; });
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             EXPECT_EQ(dig.InputBits(1), "1 0 1 0");
                             SaveScreenshot(w, "iodata_digital.png");
 
                             // Analog.
                             ASSERT_TRUE(sheet->SetActivePage(1));
                             CDataAnalog& ana = sheet->m_pageAnalog;
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             CAnalogSlaveDisplay& in10 = ana.m_aInputDisplay[10];
                             const int16_t expected[4] = {1200, 16384, 32767, -32768};
                             for (int k = 0; k < 4; ++k)
@@ -171,13 +183,13 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             SaveScreenshot(w, "iodata_analog.png");
                             // A slave that leaves the bus is blank at the next cycle.
                             Bus([](sim::BusModel& b) { b.slaves[12].present = false; });
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             EXPECT_EQ(ana.m_aInputDisplay[12].m_aChannel[0].m_bar.m_bActive, 0);
 
                             // Safety.
                             ASSERT_TRUE(sheet->SetActivePage(2));
                             CDataSafety& saf = sheet->m_pageSafety;
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             EXPECT_EQ(saf.GroupText(), "Safety Slaves");
                             EXPECT_EQ(saf.StateText(20), "'00'=both safety inputs: contacts open");
                             EXPECT_EQ(saf.StateText(21), "'01'=safety inputs 2: contact open");
@@ -192,7 +204,7 @@ TEST_F(IoDataSheet, MeasureIoDataShowsTheLiveDataOfEveryPage)
                             // Back on the digital page, its texts follow again.
                             Bus([](sim::BusModel& b) { b.slaves[4].inputs = 0x0; });
                             ASSERT_TRUE(sheet->SetActivePage(0));
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             EXPECT_EQ(dig.InputBits(4), "0 0 0 0");
 
                             qobject_cast<QAbstractButton*>(sheet->GetDlgItem(pf::IDCANCEL))->click();
@@ -230,7 +242,7 @@ TEST_F(IoDataSheet, AnExtendedAnalyserShowsItsSafetySlavesFromTheirInputBits)
                             ASSERT_NE(sheet, nullptr);
                             ASSERT_EQ(sheet->GetPageCount(), 3);
                             ASSERT_TRUE(sheet->SetActivePage(2));
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             CDataSafety& saf = sheet->m_pageSafety;
                             EXPECT_EQ(saf.StateText(20), "'00'=both safety inputs: contacts open");
                             EXPECT_EQ(saf.StateText(21), "'00'=both safety inputs: contacts open");
@@ -255,7 +267,7 @@ TEST_F(IoDataSheet, TheConnectAtStartUpOpensItForAnAnalyserInItsIoDataMode)
                             auto* sheet = dynamic_cast<CDataInOutSheet*>(w);
                             ASSERT_NE(sheet, nullptr);
                             bSheetShown = true;
-                            ASSERT_TRUE(WaitForCycles(1));
+                            ASSERT_TRUE(WaitForCycles(sheet, 1));
                             EXPECT_EQ(sheet->m_pageDigital.InputBits(1), "0 1 0 1");
                             static_cast<QDialog*>(sheet)->reject();
                         }});
