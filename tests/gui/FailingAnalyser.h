@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,10 +49,12 @@ class FailingAnalyser : public ProgramTest
 
     // Runs fnOpen, which shows a modal window; fnSteps gets that window and
     // gives the steps to take in it. A step that times out fails the test
-    // and ends the window with fnAbort.
+    // and ends the window with fnAbort. fnTick, if given, runs on every pass
+    // of the script before the step's condition is asked (to tick the
+    // window's timers by hand beside their own).
     template <class W>
     bool RunModal(const std::function<void()>& fnOpen, const std::function<std::vector<Step>(W*)>& fnSteps,
-                  const std::function<void(W*)>& fnAbort)
+                  const std::function<void(W*)>& fnAbort, const std::function<void(W*)>& fnTick = {})
     {
         bool bCame = false;
         auto steps = std::make_shared<std::vector<Step>>();
@@ -73,6 +76,8 @@ class FailingAnalyser : public ProgramTest
                              }
                              if (*nStep >= steps->size())
                                  return;
+                             if (fnTick)
+                                 fnTick(pWindow);
                              Step& s = (*steps)[*nStep];
                              if (!s.until())
                              {
@@ -85,6 +90,7 @@ class FailingAnalyser : public ProgramTest
                                  return;
                              }
                              ++*nStep;
+                             fprintf(stderr, "STEP %s after %lld ms\n", s.name.c_str(), (long long)clock->elapsed());
                              clock->restart();
                              if (s.then)
                                  s.then();

@@ -216,6 +216,13 @@ class StatisticsSheetWindow : public ProgramTest
                 b.AddSingle(21);
             });
     }
+    // The analyser's waits after the start of its statistics mode and after
+    // a Clear are the program's own; the simulator needs neither, so the
+    // statistics clock skips them.
+    void SkipTheAnalyserWaits()
+    {
+        f->m_StatisticsClock.fnSleep = [](uint32_t) {};
+    }
     void DropSlave21()
     {
         analyser.withModel([](sim::Model& m) { m.bus->slaves[21].dataExchange = false; });
@@ -252,6 +259,7 @@ class StatisticsSheetWindow : public ProgramTest
 TEST_F(StatisticsSheetWindow, OnlineOverviewPagesOnARunningBus)
 {
     StartBus("2.20");
+    SkipTheAnalyserWaits();
     EXPECT_TRUE(f->CommandAction(ID_ONLINE_STATISTICS)->isEnabled());
     std::string strTitle, strTab0, strTab1, strOk, strCancel;
     int nPages = 0;
@@ -386,6 +394,13 @@ TEST_F(StatisticsSheetWindow, BasicAnalyserWithTheDataPage)
 TEST_F(StatisticsSheetWindow, ATimedRunEndsWithFour)
 {
     StartBus("2.20");
+    SkipTheAnalyserWaits();
+    // A statistics clock of five seconds to the real one: the run of five
+    // seconds ends after one.
+    QElapsedTimer since;
+    since.start();
+    const int32_t nStart = StatisticsTimeNow();
+    f->m_StatisticsClock.fnTimeNow = [&since, nStart] { return nStart + static_cast<int32_t>(since.elapsed() / 200); };
     f->CheckFirmwareLevel();
     std::string strMessage;
     int nResult = -1;
@@ -411,6 +426,7 @@ TEST_F(StatisticsSheetWindow, ATimedRunEndsWithFour)
 TEST_F(StatisticsSheetWindow, ConsecutiveErrorsPageShowsTheDetectedSlavesAndTheirRuns)
 {
     StartBus("2.20");
+    SkipTheAnalyserWaits();
     // Slave 4's faults come in runs of three.
     analyser.withModel([](sim::Model& m) { m.bus->slaves[4].runLength = 3; });
     std::vector<std::string> tabs;
@@ -778,6 +794,7 @@ TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
 TEST_F(StatisticsSheetWindow, ConfigurationAndAdvancedPagesOnARunningBus)
 {
     StartBus("2.20");
+    SkipTheAnalyserWaits();
     std::string strHeldCount;
     int32_t nStopTime = 0, nHeldTime = 0;
     EXPECT_SHEET(RunSheet(
