@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,7 +89,6 @@ class FailingAnalyser : public ProgramTest
                                  return;
                              }
                              ++*nStep;
-                             fprintf(stderr, "STEP %s after %lld ms\n", s.name.c_str(), (long long)clock->elapsed());
                              clock->restart();
                              if (s.then)
                                  s.then();

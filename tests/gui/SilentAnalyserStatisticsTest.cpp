@@ -5,6 +5,7 @@
 // slave buttons lose their colours and keep their texts) and sees them live
 // again, without a restart, once the analyser answers.
 #include "gui/FailingAnalyser.h"
+#include "gui/StatisticsTicks.h"
 #include "statistics/StatisticsPageModels.h"
 #include "statistics/ui/SlaveButton.h"
 #include "statistics/ui/StatCell.h"
@@ -24,6 +25,9 @@ class SilentAnalyserStatistics : public FailingAnalyser
         FailingAnalyser::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         RunErrorLevels();
+        // The analyser's waits after the start of its statistics mode and
+        // after a Clear are the program's own; the simulator needs neither.
+        f->m_StatisticsClock.fnSleep = [](uint32_t) {};
         sim::Identity id;
         id.version = "2.20";
         analyser.setIdentity(id);
@@ -122,7 +126,7 @@ class SilentAnalyserStatistics : public FailingAnalyser
                 };
                 return steps;
             },
-            [](CStatisticsSheet* s) { s->EndDialog(pf::IDCANCEL); });
+            [](CStatisticsSheet* s) { s->EndDialog(pf::IDCANCEL); }, TickStatisticsByHand);
         EXPECT_TRUE(bCame) << "no statistics window";
     }
 };

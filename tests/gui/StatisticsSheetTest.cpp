@@ -15,6 +15,7 @@
 #include "common/ProgramTest.h"
 #include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
+#include "gui/StatisticsTicks.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "platform/FileDialog.h"
@@ -23,9 +24,7 @@
 #include "sim/AnalyserSim.h"
 #include "statistics/StatisticsStrings.h"
 #include "statistics/ui/SlaveButton.h"
-#include "statistics/ui/OverviewPage.h"
 #include "statistics/ui/StatCell.h"
-#include "platform/TimedPage.h"
 #include "store/MainFrameData.h"
 
 #include <QAbstractButton>
@@ -103,7 +102,7 @@ class SheetScript
             return;
         }
         if (m_bTickByHand)
-            TickByHand();
+            TickStatisticsByHand(m_pSheet);
         Step& s = m_steps[m_nStep];
         if (!s.until())
         {
@@ -118,20 +117,6 @@ class SheetScript
         m_clock.restart();
         if (s.then)
             s.then();
-    }
-
-    void TickByHand()
-    {
-        m_pSheet->Timer().Tick();
-        // A page only when its own timer runs: a stopped page stays as it is.
-        pf::PropertyPage* p = m_pSheet->GetActivePage();
-        if (const auto* pOverview = dynamic_cast<CStatOverviewPage*>(p))
-        {
-            if (pOverview->TimerRunning())
-                p->OnTimer(IDT_OVERVIEW);
-        }
-        else if (const auto* pTimed = dynamic_cast<pf::TimedPage*>(p); pTimed && pTimed->TimerRunning())
-            p->OnTimer(0);
     }
 
     CStatisticsSheet* m_pSheet;
