@@ -2,13 +2,15 @@
 // assistant on a running simulated bus, one minute entered in the wizard,
 // the timed statistics run, and the test-protocol window it ends in. The
 // sheet's calendar clock is the test's own, so the minute passes at once;
-// the analyser and its answers run in real time.
+// the analyser and its answers run in real time, the sheet ticked by hand
+// beside its timers.
 #include "app/MainTimer.h"
 #include "base/MessageBox.h"
 #include "base/StringTable.h"
 #include "common/ProgramTest.h"
 #include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
+#include "gui/StatisticsTicks.h"
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"
 #include "platform/PropertySheet.h"
@@ -42,6 +44,9 @@ class TestAssistantRun : public ProgramTest
         ASSERT_FALSE(HasFatalFailure());
         f = m_pFrame;
         f->m_StatisticsClock.fnTimeNow = [this] { return m_nNow; };
+        // The analyser's waits after the start of its statistics mode and
+        // after a Clear are the program's own; the simulator needs neither.
+        f->m_StatisticsClock.fnSleep = [](uint32_t) {};
         RunErrorLevels();
 
         sim::Identity id;
@@ -105,6 +110,7 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
             RepeatLater(
                 [&, sheet](bool bLast)
                 {
+                    TickStatisticsByHand(sheet);
                     // Every slave seen, and slave 3's lost telegrams rated.
                     const bool bSeen =
                         (f->m_nDatapresentOnce & 0x7Eu) == 0x7Eu && f->m_anDifFlagExtDisp[3] != 0;

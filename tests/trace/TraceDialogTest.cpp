@@ -82,6 +82,11 @@ TEST_F(TraceDialogs, MeasureTraceRecordsATraceAndOpensTheTraceWindow)
             auto* dlg = dynamic_cast<CTraceDlg*>(QApplication::activeModalWidget());
             if (!dlg)
                 return bClicked && !QApplication::activeModalWidget();
+            // Ticked by hand beside its own timer: each state still shows
+            // after a tick of its own, the waits between them are shorter.
+            dlg->OnTimer(IDT_TRACE);
+            if (QApplication::activeModalWidget() != dlg)
+                return false;
             const std::string status = dlg->GetDlgItemText(IDC_TRACE_STATUS);
             if (seen.empty() || seen.back() != status)
                 seen.push_back(status);
