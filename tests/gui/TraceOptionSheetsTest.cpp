@@ -818,6 +818,11 @@ TEST_F(TraceOptionsAndRecording, TheNextRecordingSendsTheImagesOfTheCommittedCon
             auto* dlg = dynamic_cast<CTraceDlg*>(QApplication::activeModalWidget());
             if (!dlg)
                 return bStarted && !QApplication::activeModalWidget();
+            // Ticked by hand beside its own timer, so the recording goes
+            // as fast as the analyser answers.
+            dlg->OnTimer(IDT_TRACE);
+            if (QApplication::activeModalWidget() != dlg)
+                return false;
             if (!bStarted && dlg->GetDlgItemText(IDC_TRACE_STATUS) == "Connected" &&
                 dlg->GetDlgItemText(1) == "&Start Trace")
             {
