@@ -28,6 +28,9 @@ class SilentAnalyserStatistics : public FailingAnalyser
         // The analyser's waits after the start of its statistics mode and
         // after a Clear are the program's own; the simulator needs neither.
         f->m_StatisticsClock.fnSleep = [](uint32_t) {};
+        // The measuring time runs five seconds to each real one; while the
+        // figures are held it stands all the same.
+        f->m_StatisticsClock.fnTimeNow = FastStatisticsTime(5);
         sim::Identity id;
         id.version = "2.20";
         analyser.setIdentity(id);

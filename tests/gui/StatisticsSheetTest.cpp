@@ -380,12 +380,9 @@ TEST_F(StatisticsSheetWindow, ATimedRunEndsWithFour)
 {
     StartBus("2.20");
     SkipTheAnalyserWaits();
-    // A statistics clock of five seconds to the real one: the run of five
-    // seconds ends after one.
-    QElapsedTimer since;
-    since.start();
-    const int32_t nStart = StatisticsTimeNow();
-    f->m_StatisticsClock.fnTimeNow = [&since, nStart] { return nStart + static_cast<int32_t>(since.elapsed() / 200); };
+    // Five seconds of the statistics clock to each real one: the run of
+    // five seconds ends after one.
+    f->m_StatisticsClock.fnTimeNow = FastStatisticsTime(5);
     f->CheckFirmwareLevel();
     std::string strMessage;
     int nResult = -1;
