@@ -841,11 +841,7 @@ TEST_F(StatisticsSheetWindow, TheOnlineRunAfterAStatisticsFileMeasuresFromItsOwn
                                   s->SetActivePage(3);
                               }},
                              {"the measuring time on the advanced page",
-                              [&, s]
-                              {
-                                  return CellText(s->AdvPage().TimeField()) ==
-                                         Span(nNow - nRunStart);
-                              },
+                              [&, s] { return CellText(s->AdvPage().TimeField()) == Span(nNow - nRunStart); },
                               [&, s]
                               {
                                   strShownTime = CellText(s->AdvPage().TimeField());

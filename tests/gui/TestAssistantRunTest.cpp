@@ -12,8 +12,8 @@
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"
 #include "platform/PropertySheet.h"
-#include "protocol/StatisticRecord.h"
 #include "protocol/ProtocolStrings.h"
+#include "protocol/StatisticRecord.h"
 #include "protocol/ui/ProtokolView.h"
 #include "sim/AnalyserSim.h"
 #include "statistics/ui/StatisticWizard.h"
@@ -197,8 +197,7 @@ TEST_F(TestAssistantRun, AfterAStatisticsFileTheRunIsTimedFromItsOwnClear)
         {
             Edit(w, 1117)->setText("0");
             Edit(w, 1118)->setText("1");
-            qobject_cast<QAbstractButton*>(
-                dynamic_cast<CStatisticWizard*>(w)->GetDlgItem(pf::ID_WIZFINISH))
+            qobject_cast<QAbstractButton*>(dynamic_cast<CStatisticWizard*>(w)->GetDlgItem(pf::ID_WIZFINISH))
                 ->click();
         });
     driver.Add(
