@@ -15,6 +15,7 @@
 #include "common/ProgramTest.h"
 #include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
+#include "gui/OldStatisticsFile.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
 #include "platform/FileDialog.h"
@@ -134,6 +135,14 @@ void TickFast(CStatisticsSheet* s)
     auto* pTimer = new QTimer(s);
     QObject::connect(pTimer, &QTimer::timeout, s, [s] { s->Timer().Tick(); });
     pTimer->start(1);
+}
+
+// A measuring time as the advanced page shows it.
+std::string MeasuredSpan(int32_t n)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "  %04i:%02i:%02i", n / 3600, n / 60 % 60, n % 60);
+    return sz;
 }
 
 std::string CellText(const CStatCell* p)
@@ -755,22 +764,11 @@ TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
 TEST_F(StatisticsSheetWindow, TheOnlineRunAfterAStatisticsFileMeasuresFromItsOwnStart)
 {
     int32_t nNow = 1'800'000'000;
-    const auto Span = [](int32_t n)
-    {
-        char sz[32];
-        std::snprintf(sz, sizeof sz, "  %04i:%02i:%02i", n / 3600, n / 60 % 60, n % 60);
-        return std::string(sz);
-    };
     f->m_StatisticsClock.fnTimeNow = [&] { return nNow; };
     f->m_StatisticsClock.fnSleep = [](uint32_t) {};
     // A file measured long ago, and the line the program measures now.
-    f->m_nDataexchange = f->m_nDataexchangeOnce = f->m_nDatapresentOnce = 0x2u;
-    f->m_anOldMReq[1] = f->m_anGoodAnswers[1] = 7;
-    f->m_nStartTime = 1000;
-    f->m_nStopTime = 1100;
-    f->m_nMeasuringTime = 100;
     const std::string strFile = (m_dir.path() + "/old line.stx").toStdString();
-    ASSERT_TRUE(f->SaveStatisticsFile(strFile));
+    ASSERT_TRUE(SaveOldStatisticsFile(*f, strFile));
     f->m_TestProtocol.m_bStatisticsSaved = 1;
     StartBus("2.20");
 
@@ -822,35 +820,35 @@ TEST_F(StatisticsSheetWindow, TheOnlineRunAfterAStatisticsFileMeasuresFromItsOwn
         if (!c.bClosedEarly)
             nRunStart = nNow; // the status answer of the online run
         std::string strShownTime;
-        EXPECT_SHEET(
-            RunSheet([&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
-                     [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+        EXPECT_SHEET(RunSheet(
+            [&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+            [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+            {
+                return {
+                    {"ticking", [] { return true; }, [s] { TickFast(s); }},
+                    {"the live statistics back",
+                     [&] { return f->m_bOfflineStatistics == 0 && f->m_anOldMReq[1] > 0; },
+                     [&, s]
                      {
-                         return {
-                             {"ticking", [] { return true; }, [s] { TickFast(s); }},
-                             {"the live statistics back",
-                              [&] { return f->m_bOfflineStatistics == 0 && f->m_anOldMReq[1] > 0; },
-                              [&, s]
-                              {
-                                  EXPECT_NE(f->m_nStartTime, 1000) << "not the file's start";
-                                  if (!c.bClosedEarly)
-                                  {
-                                      EXPECT_EQ(f->m_nStartTime, nRunStart);
-                                  }
-                                  nNow += 30;
-                                  s->SetActivePage(3);
-                              }},
-                             {"the measuring time on the advanced page",
-                              [&, s] { return CellText(s->AdvPage().TimeField()) == Span(nNow - nRunStart); },
-                              [&, s]
-                              {
-                                  strShownTime = CellText(s->AdvPage().TimeField());
-                                  if (!c.bClosedEarly)
-                                      Shot(s, "statistics_online_after_file_fresh");
-                                  Button(s, pf::IDCANCEL)->click();
-                              }},
-                         };
-                     }));
+                         EXPECT_NE(f->m_nStartTime, 1000) << "not the file's start";
+                         if (!c.bClosedEarly)
+                         {
+                             EXPECT_EQ(f->m_nStartTime, nRunStart);
+                         }
+                         nNow += 30;
+                         s->SetActivePage(3);
+                     }},
+                    {"the measuring time on the advanced page",
+                     [&, s] { return CellText(s->AdvPage().TimeField()) == MeasuredSpan(nNow - nRunStart); },
+                     [&, s]
+                     {
+                         strShownTime = CellText(s->AdvPage().TimeField());
+                         if (!c.bClosedEarly)
+                             Shot(s, "statistics_online_after_file_fresh");
+                         Button(s, pf::IDCANCEL)->click();
+                     }},
+                };
+            }));
         EXPECT_FALSE(strShownTime.empty());
         EXPECT_EQ(f->m_nMeasuringTime, nNow - nRunStart);
         EXPECT_EQ(f->FormatMeasuringTime(false), strShownTime);

@@ -9,6 +9,7 @@
 #include "common/ProgramTest.h"
 #include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
+#include "gui/OldStatisticsFile.h"
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"
 #include "platform/PropertySheet.h"
@@ -166,12 +167,8 @@ TEST_F(TestAssistantRun, AfterAStatisticsFileTheRunIsTimedFromItsOwnClear)
 {
     f->m_StatisticsClock.fnSleep = [](uint32_t) {};
     // A file of other statistics, opened over those of an earlier run.
-    f->m_anOldMReq[1] = f->m_anGoodAnswers[1] = 7;
-    f->m_nStartTime = 1000;
-    f->m_nStopTime = 1100;
-    f->m_nMeasuringTime = 100;
     const std::string strFile = (m_dir.path() + "/old line.stx").toStdString();
-    ASSERT_TRUE(f->SaveStatisticsFile(strFile));
+    ASSERT_TRUE(SaveOldStatisticsFile(*f, strFile));
     f->m_anOldMReq[1] = f->m_anGoodAnswers[1] = 99999;
     f->m_nStartTime = kFakeStart - 3600;
     f->m_nStopTime = kFakeStart - 100;
