@@ -125,6 +125,21 @@ void CMainFrameData::RestoreStatisticsRecord()
     CopyArray(m_anDifFlagDisp, r.DifFlagDrv);
 }
 
+int32_t CMainFrameData::LiveRunStartTime() const
+{
+    return m_bOfflineStatistics ? m_StatisticRecordBackup.StartSeconds : m_nStartTime;
+}
+
+int32_t CMainFrameData::LiveRunMeasuringTime() const
+{
+    return m_bOfflineStatistics ? m_StatisticRecordBackup.MeasuringTime : m_nMeasuringTime;
+}
+
+void CMainFrameData::SetLiveRunStartTime(int32_t nStart)
+{
+    (m_bOfflineStatistics ? m_StatisticRecordBackup.StartSeconds : m_nStartTime) = nStart;
+}
+
 void CMainFrameData::ClearStatistics()
 {
     // No analyser's counters are held any more.

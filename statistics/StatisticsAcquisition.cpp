@@ -180,8 +180,8 @@ uint32_t CStatisticsAcquisition::StepStatus(unsigned nLimit)
         return STAT_STEP_NONE;
     case DEV_DONE:
         m_bStatModeOn = m_abStatStatusReply[STAT_FRAME_HEADER] != 0 ? 1 : 0;
-        if (!m_bStatModeOn && m_data.m_nMeasuringTime == 0)
-            m_data.m_nStartTime = m_Clock.TimeNow();
+        if (!m_bStatModeOn)
+            StampStartTime();
         CountError(false, nLimit);
         m_nStatState = STAT_STATE_START;
         return STAT_STEP_NONE;
@@ -194,6 +194,12 @@ uint32_t CStatisticsAcquisition::StepStatus(unsigned nLimit)
         Abandon(STAT_STATE_LINK_FAILED);
         return STAT_STEP_NONE;
     }
+}
+
+void CStatisticsAcquisition::StampStartTime()
+{
+    if (m_data.LiveRunMeasuringTime() == 0)
+        m_data.SetLiveRunStartTime(m_Clock.TimeNow());
 }
 
 uint32_t CStatisticsAcquisition::StepStart(unsigned nLimit, bool bWait)
@@ -221,8 +227,7 @@ uint32_t CStatisticsAcquisition::StepStart(unsigned nLimit, bool bWait)
         m_bStatModeOn = 1;
         CountError(false, nLimit);
         m_nStatState = STAT_STATE_CONFIG;
-        if (m_data.m_nMeasuringTime == 0)
-            m_data.m_nStartTime = m_Clock.TimeNow();
+        StampStartTime();
         return STAT_STEP_NONE;
     default:
         // A port error is no answer: the mode byte would be whatever an
@@ -319,6 +324,9 @@ void CStatisticsAcquisition::OnClearStatistics()
     m_nStatState = STAT_STATE_STATUS;
 
     m_data.ClearStatistics();
+    // What is thrown away includes the live statistics kept while a file was
+    // shown: the first cycle must not bring them back over the new run.
+    m_data.m_bOfflineStatistics = 0;
     // The analyser's interval counts start anew.
     m_data.FlushExtendedStatistics();
 

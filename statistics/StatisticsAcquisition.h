@@ -107,6 +107,9 @@ class CStatisticsAcquisition
     uint32_t StepStatus(unsigned nLimit);
     uint32_t StepStart(unsigned nLimit, bool bWait);
     uint32_t StepComplete();
+    // The measurement's start is now while the live run has no measuring
+    // time stored (states 1 and 3).
+    void StampStartTime();
     // A timed run clears once, before its first configuration read.
     void ClearOnFirstConfig();
     // One call of a read: a pending result is counted against nLimit, an

@@ -76,12 +76,12 @@ void SlaveConfigFromRecord(const uint32_t (&anConfig)[64], uint8_t (&abReply)[SL
     }
 }
 
-void OpenMeasuringTimeBooks(CStatisticsStore& d)
+void OpenMeasuringTimeBooks(CStatisticsStore& d, int32_t nStartTime)
 {
-    if (d.m_nStartTime == 0)
+    if (nStartTime == 0)
         d.m_nRunStartTime = 0;
     else if (d.m_nRunStartTime == 0)
-        d.m_nRunStartTime = d.m_nStartTime;
+        d.m_nRunStartTime = nStartTime;
     else if (d.m_nLastStopTime != 0 && d.m_bStatInterrupted)
         d.m_nRunStartTime += d.m_nStatOpenTime - d.m_nLastStopTime;
     d.m_bStatInterrupted = 0;

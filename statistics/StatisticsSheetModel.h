@@ -43,9 +43,10 @@ void StartStatisticsSheet(CMainFrameData& d, CStatisticsAcquisition& acq, bool b
 void SlaveConfigFromRecord(const uint32_t (&anConfig)[64], uint8_t (&abReply)[SLAVE_CONFIG_REPLY_SIZE]);
 
 // The first page's books when it is first shown online: the run's start
-// follows the measurement's start, and the time the window was closed while
-// the analyser did other work does not count.
-void OpenMeasuringTimeBooks(CStatisticsStore& d);
+// follows the start of the measurement the live run belongs to (nStartTime),
+// and the time the window was closed while the analyser did other work does
+// not count.
+void OpenMeasuringTimeBooks(CStatisticsStore& d, int32_t nStartTime);
 
 // When the window goes: online and not on hold, the stop time is now and the
 // measuring time the run's length (0 when the run's start is not before it).

@@ -53,6 +53,14 @@ class CMainFrameData : public CTraceStore,
     void StoreStatisticsRecord();
     void TakeStatisticsRecord(SStatisticRecord& r) const;
     void RestoreStatisticsRecord();
+    // The start and the measuring time of the live run. While a statistics
+    // file is shown (m_bOfflineStatistics) the live statistics hold the
+    // file's, and those of the live run wait in m_StatisticRecordBackup for
+    // the acquisition's first cycle to bring them back: the run's times are
+    // read and stamped there, or the file's would stand for them.
+    int32_t LiveRunStartTime() const;
+    int32_t LiveRunMeasuringTime() const;
+    void SetLiveRunStartTime(int32_t nStart);
     // Empties the live statistics with their display copies, texts and error
     // rates, sets the pass flags and leaves no measurement started (times 0).
     // The statistics window's Clear (statistics/StatisticsAcquisition.h)

@@ -34,7 +34,7 @@ bool CStatOverExt::OnInitDialog()
         OnClearStatistics();
     BuildGrid();
     if (!m_sheet.IsOffline())
-        OpenMeasuringTimeBooks(m_data);
+        OpenMeasuringTimeBooks(m_data, m_data.LiveRunStartTime());
     return true;
 }
 

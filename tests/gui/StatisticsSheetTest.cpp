@@ -15,6 +15,7 @@
 #include "common/ProgramTest.h"
 #include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
+#include "gui/OldStatisticsFile.h"
 #include "gui/StatisticsTicks.h"
 #include "link/ComPort.h"
 #include "link/DevExecute.h"
@@ -141,6 +142,14 @@ void TickFast(CStatisticsSheet* s)
     auto* pTimer = new QTimer(s);
     QObject::connect(pTimer, &QTimer::timeout, s, [s] { s->Timer().Tick(); });
     pTimer->start(1);
+}
+
+// A measuring time as the advanced page shows it.
+std::string MeasuredSpan(int32_t n)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "  %04i:%02i:%02i", n / 3600, n / 60 % 60, n % 60);
+    return sz;
 }
 
 std::string CellText(const CStatCell* p)
@@ -769,6 +778,100 @@ TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
                      }));
         EXPECT_FALSE(strShownTime.empty());
         EXPECT_EQ(f->m_nMeasuringTime, nMeasured + 30) << "the measuring time goes on";
+        EXPECT_EQ(f->FormatMeasuringTime(false), strShownTime);
+    }
+}
+
+TEST_F(StatisticsSheetWindow, TheOnlineRunAfterAStatisticsFileMeasuresFromItsOwnStart)
+{
+    int32_t nNow = 1'800'000'000;
+    f->m_StatisticsClock.fnTimeNow = [&] { return nNow; };
+    f->m_StatisticsClock.fnSleep = [](uint32_t) {};
+    // A file measured long ago, and the line the program measures now.
+    const std::string strFile = (m_dir.path() + "/old line.stx").toStdString();
+    ASSERT_TRUE(SaveOldStatisticsFile(*f, strFile));
+    f->m_TestProtocol.m_bStatisticsSaved = 1;
+    StartBus("2.20");
+
+    struct Case
+    {
+        const char* what;
+        bool bClosedEarly; // a window closed before its first refresh came first
+    } cases[] = {
+        {"a fresh program", false},
+        {"after a window closed before its first refresh", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Nothing measured yet, and the analyser out of its statistics mode.
+        f->ClearStatistics();
+        ZeroRecord(f->m_StatisticRecord);
+        analyser.withModel([](sim::Model& m) { m.statisticsRunning = false; });
+        int32_t nRunStart = 0; // the start the run is measured from
+        if (c.bClosedEarly)
+        {
+            EXPECT_SHEET(RunSheet([&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+                                  [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                                  {
+                                      return {{"the start stamped", [&] { return f->m_nStartTime != 0; },
+                                               [&, s]
+                                               {
+                                                   EXPECT_EQ(f->m_nRunStartTime, 0) << "refreshed already";
+                                                   Button(s, pf::IDCANCEL)->click();
+                                               }}};
+                                  }));
+            nRunStart = f->m_nStartTime;
+            EXPECT_EQ(nRunStart, nNow);
+            nNow += 1000;
+        }
+
+        pf::FileDialogScript::Begin({strFile});
+        EXPECT_SHEET(RunSheet([&] { f->DispatchCommand(ID_TESTPROTOCOL_OPEN_CMD); },
+                              [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+                              {
+                                  return {{"the file's statistics", [s] { return s->IsOffline(); },
+                                           [s] { Button(s, pf::IDCANCEL)->click(); }}};
+                              }));
+        pf::FileDialogScript::End();
+        ASSERT_EQ(f->m_bOfflineStatistics, 1u);
+        ASSERT_EQ(f->m_nStartTime, 1000) << "the file's start in the live statistics";
+
+        nNow += 500;
+        if (!c.bClosedEarly)
+            nRunStart = nNow; // the status answer of the online run
+        std::string strShownTime;
+        EXPECT_SHEET(RunSheet(
+            [&] { f->DispatchCommand(ID_ONLINE_STATISTICS); },
+            [&](CStatisticsSheet* s) -> std::vector<SheetScript::Step>
+            {
+                return {
+                    {"ticking", [] { return true; }, [s] { TickFast(s); }},
+                    {"the live statistics back",
+                     [&] { return f->m_bOfflineStatistics == 0 && f->m_anOldMReq[1] > 0; },
+                     [&, s]
+                     {
+                         EXPECT_NE(f->m_nStartTime, 1000) << "not the file's start";
+                         if (!c.bClosedEarly)
+                         {
+                             EXPECT_EQ(f->m_nStartTime, nRunStart);
+                         }
+                         nNow += 30;
+                         s->SetActivePage(3);
+                     }},
+                    {"the measuring time on the advanced page",
+                     [&, s] { return CellText(s->AdvPage().TimeField()) == MeasuredSpan(nNow - nRunStart); },
+                     [&, s]
+                     {
+                         strShownTime = CellText(s->AdvPage().TimeField());
+                         if (!c.bClosedEarly)
+                             Shot(s, "statistics_online_after_file_fresh");
+                         Button(s, pf::IDCANCEL)->click();
+                     }},
+                };
+            }));
+        EXPECT_FALSE(strShownTime.empty());
+        EXPECT_EQ(f->m_nMeasuringTime, nNow - nRunStart);
         EXPECT_EQ(f->FormatMeasuringTime(false), strShownTime);
     }
 }

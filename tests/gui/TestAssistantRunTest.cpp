@@ -10,11 +10,13 @@
 #include "common/ProgramTest.h"
 #include "common/Screenshot.h"
 #include "gui/ModalDriver.h"
+#include "gui/OldStatisticsFile.h"
 #include "gui/StatisticsTicks.h"
 #include "platform/ControlIds.h"
 #include "platform/MdiFrame.h"
 #include "platform/PropertySheet.h"
 #include "protocol/ProtocolStrings.h"
+#include "protocol/StatisticRecord.h"
 #include "protocol/ui/ProtokolView.h"
 #include "sim/AnalyserSim.h"
 #include "statistics/ui/StatisticWizard.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -164,5 +167,69 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
     SaveScreenshot(f, "test_assistant_protocol.png");
     EXPECT_GT(pView->FieldRects()[FieldClickIndex(PROTOCOL_FIELD_FACILITY)].right, 0)
         << "the page was painted";
+}
+
+TEST_F(TestAssistantRun, AfterAStatisticsFileTheRunIsTimedFromItsOwnClear)
+{
+    f->m_StatisticsClock.fnSleep = [](uint32_t) {};
+    // A file of other statistics, opened over those of an earlier run.
+    const std::string strFile = (m_dir.path() + "/old line.stx").toStdString();
+    ASSERT_TRUE(SaveOldStatisticsFile(*f, strFile));
+    f->m_anOldMReq[1] = f->m_anGoodAnswers[1] = 99999;
+    f->m_nStartTime = kFakeStart - 3600;
+    f->m_nStopTime = kFakeStart - 100;
+    f->m_nMeasuringTime = 3500;
+    f->m_TestProtocol.m_bStatisticsSaved = 1;
+    {
+        ModalDriver offline({[](QWidget* w)
+                             {
+                                 auto* sheet = dynamic_cast<CStatisticsSheet*>(w);
+                                 ASSERT_NE(sheet, nullptr);
+                                 EXPECT_TRUE(sheet->IsOffline());
+                                 sheet->EndDialog(pf::IDCANCEL);
+                             }});
+        f->LoadStatisticsFile(strFile);
+        ASSERT_EQ(offline.Handled(), 1);
+    }
+    ASSERT_EQ(f->m_bOfflineStatistics, 1u);
+
+    bool bSeen = false;
+    ModalDriver driver;
+    driver.Add(
+        [&](QWidget* w)
+        {
+            Edit(w, 1117)->setText("0");
+            Edit(w, 1118)->setText("1");
+            qobject_cast<QAbstractButton*>(dynamic_cast<CStatisticWizard*>(w)->GetDlgItem(pf::ID_WIZFINISH))
+                ->click();
+        });
+    driver.Add(
+        [&](QWidget* w)
+        {
+            QPointer<QWidget> sheet(w);
+            // Once the first cycles have counted, the minute goes by.
+            RepeatLater(
+                [&, sheet](bool bLast)
+                {
+                    if (!sheet)
+                        return true; // ended before its minute
+                    bSeen = f->m_bOfflineStatistics == 0 && (f->m_nDatapresentOnce & 0x7Eu) == 0x7Eu &&
+                            f->m_anOldMReq[1] > 0;
+                    if (!bSeen && !bLast)
+                        return false;
+                    m_nNow = f->m_nStartTime + 60;
+                    return true;
+                },
+                20000);
+        });
+    f->DispatchCommand(ID_MEASURE_TEST_ASSISTANT);
+
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_TRUE(bSeen) << "the bus was never seen, or the window ended before";
+    const SStatisticRecord& r = f->m_TestProtocol.m_Record;
+    EXPECT_GE(r.StartSeconds, kFakeStart) << "timed from the run's Clear, not the earlier run's start";
+    EXPECT_EQ(r.MeasuringTime, 60);
+    EXPECT_GT(r.OldMReq[1], 0u);
+    EXPECT_LT(r.OldMReq[1], 99999u) << "counted from the Clear on, without the earlier run's";
 }
 } // namespace

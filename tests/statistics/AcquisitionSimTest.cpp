@@ -196,6 +196,74 @@ TEST_F(AcquisitionSim, StartsTheStatisticsModeAndWaitsForIt)
     }
 }
 
+TEST_F(AcquisitionSim, WhileAFileIsShownTheRunsStartIsTakenForTheKeptStatistics)
+{
+    // The live statistics hold a file's (its start and measuring time); the
+    // run's own wait in the backup until the first cycle brings them back.
+    struct Case
+    {
+        const char* what;
+        int32_t nKeptStart, nKeptMeasuring;
+        bool bStamped; // the start is the status answer's time
+    } cases[] = {
+        {"nothing measured before the file", 0, 0, true},
+        {"a run measured before the file", 5, 120, false},
+    };
+    Bus([](sim::BusModel& b) { b.AddSingle(7); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        analyser.withModel([](sim::Model& m) { m.statisticsRunning = false; });
+        d->m_nStartTime = 1000;
+        d->m_nStopTime = 1100;
+        d->m_nMeasuringTime = 100;
+        ZeroRecord(d->m_StatisticRecordBackup);
+        d->m_StatisticRecordBackup.StartSeconds = c.nKeptStart;
+        d->m_StatisticRecordBackup.MeasuringTime = c.nKeptMeasuring;
+        d->m_bOfflineStatistics = 1;
+        acq->m_nStatState = STAT_STATE_RESET;
+        nNow += 1000;
+        Advance(100);
+        ASSERT_FALSE(RunCycle().empty());
+        EXPECT_EQ(d->m_bOfflineStatistics, 0u);
+        EXPECT_EQ(d->m_nStartTime, c.bStamped ? nNow : c.nKeptStart);
+        EXPECT_EQ(d->m_nMeasuringTime, c.nKeptMeasuring);
+    }
+}
+
+TEST_F(AcquisitionSim, AClearWhileAFileIsShownIsNotUndoneByTheFirstCycle)
+{
+    Bus([](sim::BusModel& b) { b.AddSingle(7); });
+    for (const bool bTimedRun : {false, true})
+    {
+        SCOPED_TRACE(bTimedRun ? "a timed run's Clear" : "Clear");
+        ZeroRecord(d->m_StatisticRecordBackup);
+        d->m_StatisticRecordBackup.MReqCount[7] = 5000;
+        d->m_StatisticRecordBackup.StartSeconds = 5;
+        d->m_StatisticRecordBackup.MeasuringTime = 120;
+        d->m_bOfflineStatistics = 1;
+        acq->m_nStatState = STAT_STATE_RESET;
+        nNow += 1000;
+        if (bTimedRun)
+        {
+            acq->m_bTimedRun = 1;
+            acq->m_bClearOnFirstConfig = 1;
+        }
+        else
+        {
+            acq->OnClearStatistics();
+        }
+        Advance(100);
+        ASSERT_FALSE(RunCycle().empty());
+        EXPECT_EQ(d->m_bOfflineStatistics, 0u);
+        // A timed run clears before its first configuration read, which
+        // reads the bus cycles of before away.
+        EXPECT_EQ(d->m_anOldMReq[7], bTimedRun ? 0u : 100u) << "counted from the Clear on";
+        EXPECT_EQ(d->m_nStartTime, nNow);
+        EXPECT_EQ(d->m_nMeasuringTime, 0);
+    }
+}
+
 TEST_F(AcquisitionSim, ARefusedStartEndsTheAcquisition)
 {
     analyser.withModel([](sim::Model& m) { m.statisticsRunning = false; });

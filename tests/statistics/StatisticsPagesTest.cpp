@@ -384,7 +384,7 @@ TEST_F(StatisticsPages, MeasuringTimeBooks)
         d.m_nLastStopTime = o.nLastStop;
         d.m_nStatOpenTime = o.nOpen;
         d.m_bStatInterrupted = o.bInterrupted;
-        OpenMeasuringTimeBooks(d);
+        OpenMeasuringTimeBooks(d, d.m_nStartTime);
         EXPECT_EQ(d.m_nRunStartTime, o.nRunStartAfter) << &o - opens;
         EXPECT_EQ(d.m_bStatInterrupted, 0u);
     }
