@@ -728,7 +728,9 @@ TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
         ASSERT_GT(nCount, 0u);
         EXPECT_EQ(nMeasured, c.bClear ? 50 : nNow - nStart);
         if (c.bClear)
+        {
             EXPECT_EQ(nStart, nNow - 50) << "measured from the Clear";
+        }
 
         // File > Testprotocol open: the file's statistics in the offline window.
         pf::FileDialogScript::Begin({strFile});
