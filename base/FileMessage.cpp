@@ -9,7 +9,17 @@
 namespace
 {
 constexpr unsigned IDS_CANT_OPEN_FILE = 40025;
+constexpr unsigned IDS_NOT_A_REGULAR_FILE = 40422;
+constexpr unsigned IDS_DAMAGED_AT_LINE = 40423;
+
+// The program's own text, or its English wording while no string table is
+// loaded (the window-free tests).
+std::string OwnText(unsigned nId, const char* pszEnglish)
+{
+    std::string s = LoadResString(nId);
+    return s.empty() ? std::string(pszEnglish) : s;
 }
+} // namespace
 
 std::string FileErrorReason(int nError)
 {
@@ -18,7 +28,7 @@ std::string FileErrorReason(int nError)
     case 0:
         return "unknown error";
     case ENODEV:
-        return "not a regular file";
+        return OwnText(IDS_NOT_A_REGULAR_FILE, "not a regular file");
     default:
         break;
     }
@@ -38,10 +48,7 @@ std::string FileMessageText(const std::string& strMessage, const std::string& st
 
 std::string CantOpenFileText(const std::string& strPath, const std::string& strReason)
 {
-    std::string strMessage = LoadResString(IDS_CANT_OPEN_FILE);
-    if (strMessage.empty())
-        strMessage = "Can't open file.";
-    return FileMessageText(strMessage, strPath, strReason);
+    return FileMessageText(OwnText(IDS_CANT_OPEN_FILE, "Can't open file."), strPath, strReason);
 }
 
 std::string CantOpenFileText(const std::string& strPath, int nError)
@@ -51,5 +58,9 @@ std::string CantOpenFileText(const std::string& strPath, int nError)
 
 std::string DamagedAtLineReason(std::size_t nLine)
 {
-    return "the file is damaged at line " + std::to_string(nLine);
+    std::string s = OwnText(IDS_DAMAGED_AT_LINE, "the file is damaged at line %u");
+    const std::size_t nAt = s.find("%u");
+    if (nAt != std::string::npos)
+        s.replace(nAt, 2, std::to_string(nLine));
+    return s;
 }
