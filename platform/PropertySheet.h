@@ -95,6 +95,8 @@ public:
     void SetTimer(unsigned nId, unsigned nMs) { m_timers.Set(nId, nMs); }
     bool KillTimer(unsigned nId) { return m_timers.Kill(nId); }
     void KillAllTimers() { m_timers.KillAll(); }
+    // Whether timer nId is set and not killed.
+    bool TimerActive(unsigned nId) const { return m_timers.Running(nId); }
 
     QWidget* GetDlgItem(unsigned nId) const { return FindControl(this, nId); }
     template <class T> T* Item(unsigned nId) const { return qobject_cast<T*>(GetDlgItem(nId)); }

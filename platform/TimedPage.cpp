@@ -9,20 +9,13 @@ TimedPage::TimedPage(unsigned nTemplateId, unsigned nTimerId, unsigned nTickMs)
 
 void TimedPage::OnSetActive()
 {
-    if (!m_bTimerRunning)
-    {
+    if (!TimerRunning())
         SetTimer(m_nTimerId, m_nTickMs);
-        m_bTimerRunning = true;
-    }
 }
 
 bool TimedPage::OnKillActive()
 {
-    if (m_bTimerRunning)
-    {
-        m_bTimerRunning = false;
-        KillTimer(m_nTimerId);
-    }
+    KillTimer(m_nTimerId);
     return true;
 }
 

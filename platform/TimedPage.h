@@ -8,7 +8,7 @@ namespace pf
 class TimedPage : public PropertyPage
 {
   public:
-    bool TimerRunning() const { return m_bTimerRunning; }
+    bool TimerRunning() const { return TimerActive(m_nTimerId); }
 
     void OnSetActive() override;
     bool OnKillActive() override;
@@ -21,6 +21,5 @@ class TimedPage : public PropertyPage
   private:
     unsigned m_nTimerId;
     unsigned m_nTickMs;
-    bool m_bTimerRunning = false;
 };
 } // namespace pf
