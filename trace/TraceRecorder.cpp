@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <ctime>
 
 namespace
@@ -281,13 +282,6 @@ void CTraceRecorder::OnTraceTriggerOptions()
 void CTraceRecorder::OnCancel()
 {
     TakeFramesBeforeTrigger();
-    // A download left half-way loads nothing: the trace on screen is as
-    // unsaved as it was.
-    if (m_bDownloadRunning)
-    {
-        m_data.m_bTraceUnsaved = m_bUnsavedBeforeLoad;
-        m_bDownloadRunning = false;
-    }
     Execute(ACMD_RESET_DRIVER, m_abAck, 10, sizeof m_abAck);
     DevResetAndPurge();
     m_strStatus = S(IDS_UNCONNECTED);
@@ -378,7 +372,7 @@ void CTraceRecorder::Step(bool bNew)
     case TDS_UNCONNECTED:
         if (bNew)
             DevClearReadPosition();
-        m_strStatus = StatusOr(IDS_UNCONNECTED);
+        m_strStatus = StatusOr(S(IDS_UNCONNECTED));
         m_strButtonText = S(IDS_CONNECT_BUTTON);
         break;
     case TDS_CONNECTING:
@@ -386,7 +380,7 @@ void CTraceRecorder::Step(bool bNew)
         break;
     case TDS_CONNECTED:
         m_bStopRequested = 0;
-        m_strStatus = StatusOr(IDS_CONNECTED);
+        m_strStatus = StatusOr(S(IDS_CONNECTED));
         m_strButtonText = S(IDS_START_TRACE_BUTTON);
         break;
     case TDS_WRITE_SETTINGS:
@@ -435,7 +429,7 @@ void CTraceRecorder::Step(bool bNew)
         if (bNew)
             DevClearReadPosition();
         Execute(ACMD_RESET_DRIVER, m_abAck, 10, sizeof m_abAck);
-        m_strStatus = StatusOr(IDS_UNCONNECTED);
+        m_strStatus = StatusOr(S(IDS_UNCONNECTED));
         m_nState = TDS_UNCONNECTED;
         DevResetAndPurge();
         break;
@@ -695,11 +689,6 @@ void CTraceRecorder::StepPoll(bool bNew)
 
 void CTraceRecorder::EnterLoading()
 {
-    if (!m_bDownloadRunning)
-    {
-        m_bUnsavedBeforeLoad = m_data.m_bTraceUnsaved;
-        m_bDownloadRunning = true;
-    }
     m_nLoadedFrames = 0;
     m_nState = TDS_LOADING;
     m_strButtonText = S(IDS_STOP_LOADING_BUTTON);
@@ -708,7 +697,6 @@ void CTraceRecorder::EnterLoading()
 
 void CTraceRecorder::StepLoading()
 {
-    m_data.m_bTraceUnsaved = 1;
     // Never more than the maximum, whatever the analyser holds.
     m_nFrameCount = DownloadLength(m_nFrameCount);
     m_strButtonText = S(IDS_STOP_LOADING_BUTTON);
@@ -785,9 +773,7 @@ void CTraceRecorder::StepLoading()
 void CTraceRecorder::AbandonDownload()
 {
     // Nothing was loaded: the trace on screen stays, and so does whether it
-    // is saved.
-    m_data.m_bTraceUnsaved = m_bUnsavedBeforeLoad;
-    m_bDownloadRunning = false;
+    // is saved (only a copied download makes it unsaved).
     // The analyser still holds the recording: the next dialog takes it over.
     m_data.m_bFirstTraceDialog = 1;
     // The stop that follows downloads nothing more: one message, and the
@@ -802,9 +788,9 @@ void CTraceRecorder::AbandonDownload()
     pf::MessageBox(S(IDS_DOWNLOAD_ABANDONED_MESSAGE), "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
 }
 
-std::string CTraceRecorder::StatusOr(unsigned nId) const
+std::string CTraceRecorder::StatusOr(std::string strIdle) const
 {
-    return m_bDownloadAbandoned ? S(IDS_DOWNLOAD_ABANDONED) : S(nId);
+    return m_bDownloadAbandoned ? S(IDS_DOWNLOAD_ABANDONED) : std::move(strIdle);
 }
 
 void CTraceRecorder::CopyDownload(bool bDone)
@@ -819,7 +805,9 @@ void CTraceRecorder::CopyDownload(bool bDone)
         const std::size_t at = TRACE_CHUNK_SIZE * (i / TRACE_CHUNK_FRAMES) + 4 + 4 * (i % TRACE_CHUNK_FRAMES);
         std::memcpy(m_data.m_aRawTrace[i].abByte, &m_abChunks[at], 4);
     }
-    m_bDownloadRunning = false;
+    // The trace on screen is replaced: it is unsaved from now on. A download
+    // left half-way never gets here and keeps the flag as it was.
+    m_data.m_bTraceUnsaved = 1;
     m_data.m_nRawTraceCount = n;
     m_data.m_nTraceRowCount = n;
     m_strStatus = S(IDS_READY);
@@ -842,7 +830,7 @@ void CTraceRecorder::StepStopping()
     if (!m_bLoadAfterStop)
     {
         CountRetry(false);
-        m_strStatus = m_bDownloadAbandoned ? S(IDS_DOWNLOAD_ABANDONED) : kOwnConnected;
+        m_strStatus = StatusOr(kOwnConnected);
         m_nState = TDS_CONNECTED;
         return;
     }

@@ -160,7 +160,7 @@ class CTraceRecorder
     // message; the trace and its unsaved flag stay as they were.
     void AbandonDownload();
     // The status text of an idle state, or that the download was abandoned.
-    std::string StatusOr(unsigned nId) const;
+    std::string StatusOr(std::string strIdle) const;
     void TakeFramesBeforeTrigger();
     uint32_t DownloadLength(uint32_t nCount) const;
     uint8_t Execute(uint8_t nCommand, void* pBuffer, uint32_t nLen, std::size_t nBufferSize);
@@ -176,10 +176,6 @@ class CTraceRecorder
     CMainFrameData& m_data;
     ITraceDlgWindow& m_window;
     bool m_bTickAtOnce = false;
-    // A download has begun and neither ended nor been abandoned; the trace's
-    // unsaved flag from before it.
-    bool m_bDownloadRunning = false;
-    uint8_t m_bUnsavedBeforeLoad = 0;
     // The last download was abandoned; the idle states say so until the
     // user presses the button again.
     bool m_bDownloadAbandoned = false;
