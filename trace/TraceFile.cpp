@@ -534,7 +534,7 @@ bool ReadTraceFileVersion(CMainFrameData& data, const std::string& strPath, int 
         pf::MessageBox(FileMessageText("The trace file is damaged. The " + std::to_string(contents.words.size()) +
                                            " frames before the damaged line were loaded.",
                                        strPath,
-                                       DamagedAtLineReason(contents.nDamagedLine) + ": " + contents.strDamage),
+                                       LineError(contents.nDamagedLine, contents.strDamage.c_str())),
                        "", pf::MbButtons::Ok, pf::MbIcon::Exclamation);
     }
     TraceHost().AddRecentTrace(strPath);
