@@ -7,6 +7,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
+#include "common/FileBytes.h"
 #include "protocol/StatisticRecord.h"
 #include "store/MainFrameData.h"
 
@@ -29,19 +30,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& strBytes)
-{
-    std::ofstream(path, std::ios::binary) << strBytes;
-}
-
 std::set<std::string> Names(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -174,7 +162,7 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
                 real = folder / "elsewhere" / "real";
                 fs::create_symlink(real, path);
             }
-            WriteAll(real, strOld);
+            WriteFileBytes(real, strOld);
             fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             const std::string strLeftover = std::string(saver.pszFile) + ATOMIC_TEMP_INFIX + "Zq81kP";
             switch (eCase)
@@ -194,7 +182,7 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
             case ECase::SymbolicLink:
                 break;
             case ECase::LeftoverTemporaryFile:
-                WriteAll(filesFolder / strLeftover, std::string(100000, 'x')); // a save killed halfway
+                WriteFileBytes(filesFolder / strLeftover, std::string(100000, 'x')); // a save killed halfway
                 break;
             }
             const std::set<std::string> namesBefore = Names(filesFolder);
@@ -213,15 +201,15 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
             if (bWritten || bSettingsMove)
             {
                 EXPECT_EQ(messages, std::vector<std::string>{});
-                EXPECT_EQ(ReadAll(real) == strOld, bSettingsMove);
-                EXPECT_FALSE(ReadAll(bSettingsMove ? fs::path(CMainFrameData::GetIniPath()) : real).empty());
+                EXPECT_EQ(ReadFileBytes(real) == strOld, bSettingsMove);
+                EXPECT_FALSE(ReadFileBytes(bSettingsMove ? fs::path(CMainFrameData::GetIniPath()) : real).empty());
                 // The new file keeps the permissions of the one it replaced.
                 EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             }
             else
             {
-                EXPECT_EQ(ReadAll(real), strOld) << "the old file byte for byte";
+                EXPECT_EQ(ReadFileBytes(real), strOld) << "the old file byte for byte";
                 EXPECT_EQ(messages.size(), 1u);
                 const std::string strMessage = messages.empty() ? "" : messages[0];
                 EXPECT_NE(strMessage.find("\n" + path.string() + "\n"), std::string::npos) << strMessage;
@@ -257,7 +245,7 @@ TEST_F(SaveFilesTest, ARunningSavesTemporaryFileIsNotTakenForALeftover)
         nError);
     EXPECT_TRUE(bInner);
     EXPECT_TRUE(bOuter);
-    EXPECT_EQ(ReadAll(path), "outer save");
+    EXPECT_EQ(ReadFileBytes(path), "outer save");
     EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
 }
 } // namespace
