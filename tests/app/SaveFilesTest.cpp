@@ -23,7 +23,9 @@
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -246,6 +248,57 @@ TEST_F(SaveFilesTest, ARunningSavesTemporaryFileIsNotTakenForALeftover)
     EXPECT_TRUE(bInner);
     EXPECT_TRUE(bOuter);
     EXPECT_EQ(ReadFileBytes(path), "outer save");
+    EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
+}
+// A save killed while it writes (the program ended from outside, the power
+// gone) leaves the old file byte for byte; its temporary file is what the
+// next save of that file takes away.
+TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
+{
+    const fs::path path = m_root / "a.trc";
+    const std::string strOld = "the file as it was before this save\n";
+    WriteAll(path, strOld);
+    int fdReady[2];
+    ASSERT_EQ(pipe(fdReady), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        close(fdReady[0]);
+        int nError = 0;
+        WriteFileAtomically(
+            path.string(),
+            [&](const FileWriteFn& fnWrite)
+            {
+                const std::string strHalf(100000, 'n');
+                fnWrite(strHalf.data(), strHalf.size());
+                const char c = 'w';
+                (void)!write(fdReady[1], &c, 1);
+                for (;;)
+                    pause(); // the rest never comes: the save is killed here
+            },
+            nError);
+        _exit(1);
+    }
+    close(fdReady[1]);
+    char c = 0;
+    const ssize_t nRead = read(fdReady[0], &c, 1);
+    close(fdReady[0]);
+    kill(pid, SIGKILL);
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_EQ(nRead, 1) << "the child got as far as the middle of its write";
+    ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
+
+    EXPECT_EQ(ReadAll(path), strOld) << "the old file byte for byte";
+    const std::set<std::string> names = Names(m_root);
+    ASSERT_EQ(names.size(), 2u) << "the killed save's temporary file is still there";
+    EXPECT_EQ(names.begin()->rfind(std::string("a.trc") + ATOMIC_TEMP_INFIX, 0), std::string::npos);
+    EXPECT_EQ(std::next(names.begin())->rfind(std::string("a.trc") + ATOMIC_TEMP_INFIX, 0), 0u);
+
+    int nError = 0;
+    EXPECT_TRUE(WriteFileAtomically(path.string(), std::string("new"), nError));
+    EXPECT_EQ(ReadAll(path), "new");
     EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
 }
 } // namespace
