@@ -257,7 +257,7 @@ TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
 {
     const fs::path path = m_root / "a.trc";
     const std::string strOld = "the file as it was before this save\n";
-    WriteAll(path, strOld);
+    WriteFileBytes(path, strOld);
     int fdReady[2];
     ASSERT_EQ(pipe(fdReady), 0);
     const pid_t pid = fork();
@@ -290,7 +290,7 @@ TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
     ASSERT_EQ(nRead, 1) << "the child got as far as the middle of its write";
     ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
 
-    EXPECT_EQ(ReadAll(path), strOld) << "the old file byte for byte";
+    EXPECT_EQ(ReadFileBytes(path), strOld) << "the old file byte for byte";
     const std::set<std::string> names = Names(m_root);
     ASSERT_EQ(names.size(), 2u) << "the killed save's temporary file is still there";
     EXPECT_EQ(names.begin()->rfind(std::string("a.trc") + ATOMIC_TEMP_INFIX, 0), std::string::npos);
@@ -298,7 +298,7 @@ TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
 
     int nError = 0;
     EXPECT_TRUE(WriteFileAtomically(path.string(), std::string("new"), nError));
-    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(ReadFileBytes(path), "new");
     EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
 }
 } // namespace
