@@ -7,6 +7,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
+#include "common/FileBytes.h"
 #include "protocol/StatisticRecord.h"
 #include "store/MainFrameData.h"
 
@@ -31,19 +32,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& strBytes)
-{
-    std::ofstream(path, std::ios::binary) << strBytes;
-}
-
 std::set<std::string> Names(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -176,7 +164,7 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
                 real = folder / "elsewhere" / "real";
                 fs::create_symlink(real, path);
             }
-            WriteAll(real, strOld);
+            WriteFileBytes(real, strOld);
             fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             const std::string strLeftover = std::string(saver.pszFile) + ATOMIC_TEMP_INFIX + "Zq81kP";
             switch (eCase)
@@ -196,7 +184,7 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
             case ECase::SymbolicLink:
                 break;
             case ECase::LeftoverTemporaryFile:
-                WriteAll(filesFolder / strLeftover, std::string(100000, 'x')); // a save killed halfway
+                WriteFileBytes(filesFolder / strLeftover, std::string(100000, 'x')); // a save killed halfway
                 break;
             }
             const std::set<std::string> namesBefore = Names(filesFolder);
@@ -215,15 +203,15 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
             if (bWritten || bSettingsMove)
             {
                 EXPECT_EQ(messages, std::vector<std::string>{});
-                EXPECT_EQ(ReadAll(real) == strOld, bSettingsMove);
-                EXPECT_FALSE(ReadAll(bSettingsMove ? fs::path(CMainFrameData::GetIniPath()) : real).empty());
+                EXPECT_EQ(ReadFileBytes(real) == strOld, bSettingsMove);
+                EXPECT_FALSE(ReadFileBytes(bSettingsMove ? fs::path(CMainFrameData::GetIniPath()) : real).empty());
                 // The new file keeps the permissions of the one it replaced.
                 EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             }
             else
             {
-                EXPECT_EQ(ReadAll(real), strOld) << "the old file byte for byte";
+                EXPECT_EQ(ReadFileBytes(real), strOld) << "the old file byte for byte";
                 EXPECT_EQ(messages.size(), 1u);
                 const std::string strMessage = messages.empty() ? "" : messages[0];
                 EXPECT_NE(strMessage.find("\n" + path.string() + "\n"), std::string::npos) << strMessage;
@@ -259,7 +247,7 @@ TEST_F(SaveFilesTest, ARunningSavesTemporaryFileIsNotTakenForALeftover)
         nError);
     EXPECT_TRUE(bInner);
     EXPECT_TRUE(bOuter);
-    EXPECT_EQ(ReadAll(path), "outer save");
+    EXPECT_EQ(ReadFileBytes(path), "outer save");
     EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
 }
 // A save killed while it writes (the program ended from outside, the power
@@ -269,7 +257,7 @@ TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
 {
     const fs::path path = m_root / "a.trc";
     const std::string strOld = "the file as it was before this save\n";
-    WriteAll(path, strOld);
+    WriteFileBytes(path, strOld);
     int fdReady[2];
     ASSERT_EQ(pipe(fdReady), 0);
     const pid_t pid = fork();
@@ -302,7 +290,7 @@ TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
     ASSERT_EQ(nRead, 1) << "the child got as far as the middle of its write";
     ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
 
-    EXPECT_EQ(ReadAll(path), strOld) << "the old file byte for byte";
+    EXPECT_EQ(ReadFileBytes(path), strOld) << "the old file byte for byte";
     const std::set<std::string> names = Names(m_root);
     ASSERT_EQ(names.size(), 2u) << "the killed save's temporary file is still there";
     EXPECT_EQ(names.begin()->rfind(std::string("a.trc") + ATOMIC_TEMP_INFIX, 0), std::string::npos);
@@ -310,7 +298,7 @@ TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
 
     int nError = 0;
     EXPECT_TRUE(WriteFileAtomically(path.string(), std::string("new"), nError));
-    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(ReadFileBytes(path), "new");
     EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
 }
 } // namespace
