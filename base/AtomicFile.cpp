@@ -171,13 +171,6 @@ void SetAtomicWriteFailureForTests(int nError)
     g_nWriteFailureForTests = nError;
 }
 
-std::string AtomicWriteTarget(const std::string& strPath)
-{
-    std::string strTarget;
-    FollowLinks(strPath, strTarget);
-    return strTarget;
-}
-
 bool WriteFileAtomically(const std::string& strPath, const std::string& strContent, int& nError,
                          bool* pbCreateFailed)
 {

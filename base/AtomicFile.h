@@ -37,10 +37,6 @@ bool WriteFileAtomically(const std::string& strPath, const std::function<void(co
 // write-protected (some write permission bit is set).
 bool UserMayWrite(const std::string& strPath);
 
-// The file a save of strPath replaces: strPath with its symbolic links
-// followed (a link to a file not yet there names that file).
-std::string AtomicWriteTarget(const std::string& strPath);
-
 // Tests only: while set (not 0), every write of the content fails with this
 // error number, as on a full disk.
 void SetAtomicWriteFailureForTests(int nError);

@@ -47,9 +47,9 @@ bool IsFolderWritable(const std::string& strFolder)
     struct stat st
     {
     };
-    // The same rule as the writer's, so that what is chosen here can be saved.
+    // Writing is asked by the writer's own rule, so that what is chosen here can be saved.
     return !strFolder.empty() && stat(strFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           faccessat(AT_FDCWD, strFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 && UserMayWrite(strFolder);
+           faccessat(AT_FDCWD, strFolder.c_str(), X_OK, AT_EACCESS) == 0 && UserMayWrite(strFolder);
 }
 
 bool MakeFolders(const std::string& strFolder)

@@ -131,40 +131,40 @@ void ScrollView::keyPressEvent(QKeyEvent* e)
         return;
     }
     QScrollBar* pBar = m_pVert;
-    int nTo = 0;
+    QAbstractSlider::SliderAction action;
     switch (e->key())
     {
     case Qt::Key_PageUp:
-        nTo = m_pVert->value() - m_pVert->pageStep();
+        action = QAbstractSlider::SliderPageStepSub;
         break;
     case Qt::Key_PageDown:
-        nTo = m_pVert->value() + m_pVert->pageStep();
+        action = QAbstractSlider::SliderPageStepAdd;
         break;
     case Qt::Key_Up:
-        nTo = m_pVert->value() - m_pVert->singleStep();
+        action = QAbstractSlider::SliderSingleStepSub;
         break;
     case Qt::Key_Down:
-        nTo = m_pVert->value() + m_pVert->singleStep();
+        action = QAbstractSlider::SliderSingleStepAdd;
         break;
     case Qt::Key_Home:
-        nTo = m_pVert->minimum();
+        action = QAbstractSlider::SliderToMinimum;
         break;
     case Qt::Key_End:
-        nTo = m_pVert->maximum();
+        action = QAbstractSlider::SliderToMaximum;
         break;
     case Qt::Key_Left:
         pBar = m_pHorz;
-        nTo = m_pHorz->value() - m_pHorz->singleStep();
+        action = QAbstractSlider::SliderSingleStepSub;
         break;
     case Qt::Key_Right:
         pBar = m_pHorz;
-        nTo = m_pHorz->value() + m_pHorz->singleStep();
+        action = QAbstractSlider::SliderSingleStepAdd;
         break;
     default:
         View::keyPressEvent(e);
         return;
     }
-    pBar->setValue(nTo); // the bar keeps it within its range
+    pBar->triggerAction(action); // as a click on the bar would
     e->accept();
 }
 

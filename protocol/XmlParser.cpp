@@ -645,7 +645,6 @@ bool XML_PARSER::Save_To_File(const std::string& strPath)
         m_strLastError = strPath + ": " + std::strerror(nError);
         return false;
     }
-    m_nLastFileError = 0;
     m_strLastError = m_strSuccess;
     return true;
 }

@@ -20,26 +20,28 @@ void CStatOverviewPage::BuildGrid()
         m_grid.pClear->setEnabled(false);
 }
 
+bool CStatOverviewPage::TimerRunning() const
+{
+    return TimerActive(IDT_OVERVIEW);
+}
+
 void CStatOverviewPage::StartPageTimer(unsigned nMs)
 {
-    if (m_bTimerRunning)
-        return;
-    SetTimer(IDT_OVERVIEW, nMs);
-    m_bTimerRunning = true;
+    if (!TimerRunning())
+        SetTimer(IDT_OVERVIEW, nMs);
 }
 
 bool CStatOverviewPage::StopPageTimer()
 {
-    if (!m_bTimerRunning)
+    if (!TimerRunning())
         return false;
-    m_bTimerRunning = false;
     KillTimer(IDT_OVERVIEW);
     return true;
 }
 
 void CStatOverviewPage::UpdateSlaveStatus()
 {
-    if (!m_bTimerRunning)
+    if (!TimerRunning())
         return;
     const CStatisticsStore& d = m_sheet.Data();
     m_grid.Show([this, &d](unsigned e) { return m_rule(d, e); }, m_sheet.FiguresHeld());
@@ -51,6 +53,6 @@ void CStatOverviewPage::OnClearStatistics()
     if (acq.m_bClearing)
         return;
     acq.OnClearStatistics();
-    if (m_bTimerRunning)
+    if (TimerRunning())
         m_grid.Blank();
 }

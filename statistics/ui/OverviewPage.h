@@ -19,7 +19,7 @@ class CStatOverviewPage : public pf::PropertyPage
     // The Clear of the statistics, with this page's fields emptied.
     void OnClearStatistics();
 
-    bool TimerRunning() const { return m_bTimerRunning; }
+    bool TimerRunning() const;
     const SOverviewGrid& Grid() const { return m_grid; }
 
   protected:
@@ -34,7 +34,6 @@ class CStatOverviewPage : public pf::PropertyPage
 
     CStatisticsSheet& m_sheet;
     SOverviewGrid m_grid;
-    bool m_bTimerRunning = false;
 
   private:
     StateRule m_rule;

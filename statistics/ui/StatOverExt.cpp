@@ -40,7 +40,7 @@ bool CStatOverExt::OnInitDialog()
 
 void CStatOverExt::OnSetActive()
 {
-    m_bTimerRunning = false;
+    StopPageTimer(); // restarted below at the page's own rate
     // Showing the page restarts the acquisition from the driver reset; an
     // end it had reached meanwhile no longer closes the window.
     m_acq.m_nStatState = STAT_STATE_RESET;

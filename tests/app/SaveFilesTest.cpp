@@ -7,6 +7,7 @@
 #include "base/MessageBox.h"
 #include "base/ProgramPath.h"
 #include "base/StringTable.h"
+#include "common/FileBytes.h"
 #include "protocol/StatisticRecord.h"
 #include "store/MainFrameData.h"
 
@@ -22,26 +23,15 @@
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& strBytes)
-{
-    std::ofstream(path, std::ios::binary) << strBytes;
-}
-
 std::set<std::string> Names(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -174,7 +164,7 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
                 real = folder / "elsewhere" / "real";
                 fs::create_symlink(real, path);
             }
-            WriteAll(real, strOld);
+            WriteFileBytes(real, strOld);
             fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             const std::string strLeftover = std::string(saver.pszFile) + ATOMIC_TEMP_INFIX + "Zq81kP";
             switch (eCase)
@@ -194,7 +184,7 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
             case ECase::SymbolicLink:
                 break;
             case ECase::LeftoverTemporaryFile:
-                WriteAll(filesFolder / strLeftover, std::string(100000, 'x')); // a save killed halfway
+                WriteFileBytes(filesFolder / strLeftover, std::string(100000, 'x')); // a save killed halfway
                 break;
             }
             const std::set<std::string> namesBefore = Names(filesFolder);
@@ -213,15 +203,15 @@ TEST_F(SaveFilesTest, EverySaveKeepsTheOldFileOrReplacesItWholeAndSaysWhy)
             if (bWritten || bSettingsMove)
             {
                 EXPECT_EQ(messages, std::vector<std::string>{});
-                EXPECT_EQ(ReadAll(real) == strOld, bSettingsMove);
-                EXPECT_FALSE(ReadAll(bSettingsMove ? fs::path(CMainFrameData::GetIniPath()) : real).empty());
+                EXPECT_EQ(ReadFileBytes(real) == strOld, bSettingsMove);
+                EXPECT_FALSE(ReadFileBytes(bSettingsMove ? fs::path(CMainFrameData::GetIniPath()) : real).empty());
                 // The new file keeps the permissions of the one it replaced.
                 EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             }
             else
             {
-                EXPECT_EQ(ReadAll(real), strOld) << "the old file byte for byte";
+                EXPECT_EQ(ReadFileBytes(real), strOld) << "the old file byte for byte";
                 EXPECT_EQ(messages.size(), 1u);
                 const std::string strMessage = messages.empty() ? "" : messages[0];
                 EXPECT_NE(strMessage.find("\n" + path.string() + "\n"), std::string::npos) << strMessage;
@@ -257,7 +247,58 @@ TEST_F(SaveFilesTest, ARunningSavesTemporaryFileIsNotTakenForALeftover)
         nError);
     EXPECT_TRUE(bInner);
     EXPECT_TRUE(bOuter);
-    EXPECT_EQ(ReadAll(path), "outer save");
+    EXPECT_EQ(ReadFileBytes(path), "outer save");
+    EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
+}
+// A save killed while it writes (the program ended from outside, the power
+// gone) leaves the old file byte for byte; its temporary file is what the
+// next save of that file takes away.
+TEST_F(SaveFilesTest, ASaveKilledWhileItWritesLeavesTheOldFileAsItWas)
+{
+    const fs::path path = m_root / "a.trc";
+    const std::string strOld = "the file as it was before this save\n";
+    WriteFileBytes(path, strOld);
+    int fdReady[2];
+    ASSERT_EQ(pipe(fdReady), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        close(fdReady[0]);
+        int nError = 0;
+        WriteFileAtomically(
+            path.string(),
+            [&](const FileWriteFn& fnWrite)
+            {
+                const std::string strHalf(100000, 'n');
+                fnWrite(strHalf.data(), strHalf.size());
+                const char c = 'w';
+                (void)!write(fdReady[1], &c, 1);
+                for (;;)
+                    pause(); // the rest never comes: the save is killed here
+            },
+            nError);
+        _exit(1);
+    }
+    close(fdReady[1]);
+    char c = 0;
+    const ssize_t nRead = read(fdReady[0], &c, 1);
+    close(fdReady[0]);
+    kill(pid, SIGKILL);
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_EQ(nRead, 1) << "the child got as far as the middle of its write";
+    ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
+
+    EXPECT_EQ(ReadFileBytes(path), strOld) << "the old file byte for byte";
+    const std::set<std::string> names = Names(m_root);
+    ASSERT_EQ(names.size(), 2u) << "the killed save's temporary file is still there";
+    EXPECT_EQ(names.begin()->rfind(std::string("a.trc") + ATOMIC_TEMP_INFIX, 0), std::string::npos);
+    EXPECT_EQ(std::next(names.begin())->rfind(std::string("a.trc") + ATOMIC_TEMP_INFIX, 0), 0u);
+
+    int nError = 0;
+    EXPECT_TRUE(WriteFileAtomically(path.string(), std::string("new"), nError));
+    EXPECT_EQ(ReadFileBytes(path), "new");
     EXPECT_EQ(Names(m_root), std::set<std::string>{"a.trc"});
 }
 } // namespace

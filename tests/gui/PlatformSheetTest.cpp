@@ -416,12 +416,15 @@ TEST_F(PlatformSheet, APageEndsItsSheetFromItsOwnTimerWhileTheOtherPagesTimersKe
     int nResult = RunSheet(sheet, [](pf::PropertySheet& s) { s.SetActivePage(1); });
     EXPECT_EQ(nResult, IDOK);
     EXPECT_EQ(b.ticks[24], nTicksAtEnd) << "a killed timer ticks no more";
+    EXPECT_FALSE(b.TimerActive(24));
     EXPECT_GE(a.ticks[3], 3) << "a hidden page's timer ticks";
     EXPECT_GE(sheet.nTicks, 3);
     EXPECT_EQ(std::count(log.begin(), log.end(), "B:apply"), 0) << "the end by the page commits nothing";
-    // The run is over: no more ticks.
+    // The run is over: its timers are stopped, and none that was due still
+    // reaches a page.
+    EXPECT_FALSE(a.TimerActive(3));
     const int nAfter = a.ticks[3];
-    Settle(60);
+    QApplication::processEvents();
     EXPECT_EQ(a.ticks[3], nAfter);
 }
 

@@ -65,7 +65,7 @@ class SilentAnalyserStatistics : public FailingAnalyser
         {
             uint32_t nRequests = 0;
             int32_t nMeasuringTime = 0;
-            QElapsedTimer since;
+            int32_t nHeldAt = 0; // on the statistics clock
         };
         auto held = std::make_shared<Held>();
         return {
@@ -86,13 +86,15 @@ class SilentAnalyserStatistics : public FailingAnalyser
              {
                  held->nRequests = f->m_anOldMReq[kGreen];
                  held->nMeasuringTime = f->m_nMeasuringTime;
-                 held->since.start();
+                 held->nHeldAt = f->m_StatisticsClock.fnTimeNow();
                  EXPECT_TRUE(s->ConsecutivePage().SlaveButton(kGreen)->Held());
                  s->SetActivePage(4);
                  Shot(s, std::string(pszShot) + "_buttons");
                  s->SetActivePage(3);
              }},
-            {"a while later", [held] { return held->since.elapsed() > 2500; },
+            // Long enough on the statistics clock for a running measuring
+            // time to have moved on, the window ticked all the while.
+            {"a while later", [this, held] { return f->m_StatisticsClock.fnTimeNow() >= held->nHeldAt + 10; },
              [this, s, held]
              {
                  EXPECT_TRUE(s->FiguresHeld());
@@ -109,7 +111,7 @@ class SilentAnalyserStatistics : public FailingAnalyser
                  fnBack();
              }},
             {"live again", [this, s] { return !s->FiguresHeld() && Shows(s, OVERVIEW_GREEN) && StatusBar() == "Ready"; },
-             [held] { held->since.restart(); }},
+             [] {}},
             {"counting again", [this, held] { return f->m_anOldMReq[kGreen] > held->nRequests; },
              [s] { EXPECT_FALSE(s->ConsecutivePage().SlaveButton(kGreen)->Held()); }},
         };

@@ -663,22 +663,11 @@ TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
 {
     // The calendar is the test's, and the acquisition's waits pass at once.
     int32_t nNow = 1'800'000'000;
-    const auto Span = [](int32_t n)
-    {
-        char sz[32];
-        std::snprintf(sz, sizeof sz, "  %04i:%02i:%02i", n / 3600, n / 60 % 60, n % 60);
-        return std::string(sz);
-    };
     f->m_StatisticsClock.fnTimeNow = [&] { return nNow; };
     f->m_StatisticsClock.fnSleep = [](uint32_t) {};
     // A file of other statistics; no statistics window has ended with OK yet.
-    f->m_nDataexchange = f->m_nDataexchangeOnce = f->m_nDatapresentOnce = 0x2u;
-    f->m_anOldMReq[1] = f->m_anGoodAnswers[1] = 7;
-    f->m_nStartTime = 1000;
-    f->m_nStopTime = 1100;
-    f->m_nMeasuringTime = 100;
     const std::string strFile = (m_dir.path() + "/other line.stx").toStdString();
-    ASSERT_TRUE(f->SaveStatisticsFile(strFile));
+    ASSERT_TRUE(SaveOldStatisticsFile(*f, strFile));
     f->ClearStatistics();
     ZeroRecord(f->m_StatisticRecord);
     f->m_TestProtocol.m_bStatisticsSaved = 1;
@@ -768,7 +757,7 @@ TEST_F(StatisticsSheetWindow, TheLiveStatisticsGoOnAfterAStatisticsFileWasShown)
                                   s->SetActivePage(3);
                               }},
                              {"the measuring time on the advanced page",
-                              [&, s] { return CellText(s->AdvPage().TimeField()) == Span(nMeasured + 30); },
+                              [&, s] { return CellText(s->AdvPage().TimeField()) == MeasuredSpan(nMeasured + 30); },
                               [&, s]
                               {
                                   strShownTime = CellText(s->AdvPage().TimeField());

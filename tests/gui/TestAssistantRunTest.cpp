@@ -88,7 +88,6 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
     pf::MessageBoxScript::Push(pf::IDNO);
 
     bool bWizard = false, bSheet = false, bSlavesSeen = false;
-    int nTicksSeen = 0;
     ModalDriver driver;
     driver.Add(
         [&](QWidget* w)
@@ -117,10 +116,9 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
                     // Every slave seen, and slave 3's lost telegrams rated.
                     const bool bSeen =
                         (f->m_nDatapresentOnce & 0x7Eu) == 0x7Eu && f->m_anDifFlagExtDisp[3] != 0;
+                    // The page was ticked just now, after the acquisition:
+                    // it already shows what was seen.
                     if (!bSeen && !bLast)
-                        return false;
-                    // A few ticks more, for the page to show what was seen.
-                    if (bSeen && !bLast && ++nTicksSeen < 30)
                         return false;
                     bSlavesSeen = bSeen;
                     SaveScreenshot(sheet, "test_assistant_run.png");
@@ -171,7 +169,6 @@ TEST_F(TestAssistantRun, OneMinuteOnTheBusEndsInTheTestProtocolWindow)
 
 TEST_F(TestAssistantRun, AfterAStatisticsFileTheRunIsTimedFromItsOwnClear)
 {
-    f->m_StatisticsClock.fnSleep = [](uint32_t) {};
     // A file of other statistics, opened over those of an earlier run.
     const std::string strFile = (m_dir.path() + "/old line.stx").toStdString();
     ASSERT_TRUE(SaveOldStatisticsFile(*f, strFile));

@@ -2,6 +2,7 @@
 // recorded trace: it opens beside the trace window with its findings, sorts,
 // copies, exports and leads the trace window to a frame position.
 #include "SafetyTestTrace.h"
+#include "common/FileBytes.h"
 #include "common/Screenshot.h"
 
 #include "app/CommandWindows.h"
@@ -38,14 +39,6 @@ using namespace safetytest;
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // A bus polled in turns of 400 us a word: safety slaves 2 (clean) and 9
 // (a skipped code, then both contacts open and closed again), an untaught
 // safety slave 17 (a code error, then it stops answering) and a plain slave
@@ -356,7 +349,7 @@ TEST_F(SafetyMonitorWindow, SortingRulesTheOrderOfTheClipboardAndTheExport)
     pf::FileDialogScript::Begin({Path("bus.tab")});
     ASSERT_TRUE(f->DispatchCommand(ID_TRACE_EXPORT));
     pf::FileDialogScript::End();
-    const std::string strFile = ReadFile(Path("bus.tab"));
+    const std::string strFile = ReadFileBytes(Path("bus.tab"));
     const std::string strTable = "\r\n\r\nSafety Monitor\r\n" + strShown;
     ASSERT_GT(strFile.size(), strTable.size());
     EXPECT_EQ(strFile.substr(strFile.size() - strTable.size()), strTable);
@@ -365,7 +358,7 @@ TEST_F(SafetyMonitorWindow, SortingRulesTheOrderOfTheClipboardAndTheExport)
     pf::FileDialogScript::Begin({Path("bus.tsv")});
     EXPECT_TRUE(f->SaveDataAs(""));
     pf::FileDialogScript::End();
-    EXPECT_EQ(ReadFile(Path("bus.tsv")), strFile);
+    EXPECT_EQ(ReadFileBytes(Path("bus.tsv")), strFile);
 }
 
 TEST_F(SafetyMonitorWindow, DoubleClickLeadsTheTraceWindowToTheRowsPosition)

@@ -3,6 +3,7 @@
 #include "TraceTestWords.h"
 
 #include "base/MessageBox.h"
+#include "common/FileBytes.h"
 #include "base/StringTable.h"
 #include "safety/SafetyMonitor.h"
 #include "store/MainFrameData.h"
@@ -24,14 +25,6 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kGolden = KORVANE_TEST_DATA "/trace/export_small.tab";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> Lines(const std::string& s)
 {
@@ -117,7 +110,7 @@ TEST_F(TraceExport, SmallTraceMatchesTheReviewedFile)
     const std::string s = FormatTraceExport(data);
     if (getenv("KORVANE_WRITE_GOLDEN"))
         std::ofstream(kGolden, std::ios::binary) << s;
-    EXPECT_EQ(s, ReadFile(kGolden));
+    EXPECT_EQ(s, ReadFileBytes(kGolden));
 
     const std::vector<std::string> lines = Lines(s);
     // No line for the placeholder row; every row line has eleven cells.
@@ -167,7 +160,7 @@ TEST_F(TraceExport, FileIsWrittenWholeOrNotAtAll)
     const std::string path = (m_dir / "a.tab").string();
     std::ofstream(path) << "an older file";
     EXPECT_TRUE(data.ExportTrace(path));
-    EXPECT_EQ(ReadFile(path), FormatTraceExport(data));
+    EXPECT_EQ(ReadFileBytes(path), FormatTraceExport(data));
     EXPECT_TRUE(pf::MessageBoxScript::Asked().empty());
 
     // A file that cannot be created (its folder is a file): one message,
@@ -176,7 +169,7 @@ TEST_F(TraceExport, FileIsWrittenWholeOrNotAtAll)
     ASSERT_EQ(pf::MessageBoxScript::Asked().size(), 1u);
     EXPECT_EQ(pf::MessageBoxScript::Asked()[0].text.substr(0, 16), "Can't open file.");
     EXPECT_EQ(pf::MessageBoxScript::Asked()[0].icon, pf::MbIcon::Exclamation);
-    EXPECT_EQ(ReadFile(path), FormatTraceExport(data));
+    EXPECT_EQ(ReadFileBytes(path), FormatTraceExport(data));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/BoundedRead.h"
 #include "store/MainFrameData.h"
 #include "base/MessageBox.h"
+#include "common/FileBytes.h"
 #include "trace/ConditionLine.h"
 #include "trace/TraceCondition.h"
 #include "trace/TraceFile.h"
@@ -29,20 +30,6 @@ using namespace tracetest;
 
 namespace
 {
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-}
-
 std::string Fixture(const char* pszName)
 {
     return std::string(KORVANE_TEST_DATA) + "/trace/" + pszName;
@@ -200,7 +187,7 @@ TEST_F(TraceFile, RoundTrip)
     EXPECT_EQ(pSource->m_bTraceUnsaved, 0);
     EXPECT_TRUE(Asked().empty());
 
-    const std::string text = ReadFile(path);
+    const std::string text = ReadFileBytes(path);
     EXPECT_EQ(text.rfind("Version 3\r\n4\t3\t258\tc\t0\t4d2\t6553f100\tfffffffb\t0\r\n", 0), 0u)
         << text.substr(0, 80);
     EXPECT_EQ(CMainFrameData::GetTraceFileVersion(path), 3);
@@ -256,10 +243,10 @@ TEST_F(TraceFile, RoundTrip)
 TEST_F(TraceFile, WriteReplacesAnExistingFileAndAnEmptyTraceRoundTrips)
 {
     const std::string path = Path("empty.trc");
-    WriteFile(path, std::string(100000, 'x'));
+    WriteFileBytes(path, std::string(100000, 'x'));
     data.m_nRawTraceCount = 0;
     ASSERT_TRUE(data.WriteTraceFile(path));
-    const std::string text = ReadFile(path);
+    const std::string text = ReadFileBytes(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
     FillStore(data, 10);
     ASSERT_TRUE(data.LoadTraceFile(path));
@@ -423,14 +410,14 @@ TEST_F(TraceFile, HeaderValuesOutOfRangeAreNotTaken)
     FillStore(*pSource, 3);
     const std::string path = Path("header.trc");
     ASSERT_TRUE(pSource->WriteTraceFile(path));
-    std::string text = ReadFile(path);
+    std::string text = ReadFileBytes(path);
     const size_t nStart = text.find('\n') + 1, nEnd = text.find('\n', nStart);
 
     data.SetComPort(2);
     data.SetComPortIndex(1);
     data.m_nHoldTime = 5;
     data.m_nHoldTimeIndex = 23;
-    WriteFile(path, text.substr(0, nStart) + "9\t8\t3c\t1c\t1\t10\t0\t0\t0\r" + text.substr(nEnd));
+    WriteFileBytes(path, text.substr(0, nStart) + "9\t8\t3c\t1c\t1\t10\t0\t0\t0\r" + text.substr(nEnd));
     ASSERT_TRUE(data.LoadTraceFile(path));
     EXPECT_EQ(data.GetComPort(), 2u);
     EXPECT_EQ(data.GetComPortIndex(), 1u);
@@ -440,7 +427,7 @@ TEST_F(TraceFile, HeaderValuesOutOfRangeAreNotTaken)
     EXPECT_EQ(data.m_nRawTraceCount, 3u);
 
     // A header whose fields cannot all be read is not taken; the rest loads.
-    WriteFile(path, text.substr(0, nStart) + "3\tzz\t3c\t11\t1\t10\t0\t0\t0\r" + text.substr(nEnd));
+    WriteFileBytes(path, text.substr(0, nStart) + "3\tzz\t3c\t11\t1\t10\t0\t0\t0\r" + text.substr(nEnd));
     ASSERT_TRUE(data.LoadTraceFile(path));
     EXPECT_EQ(data.GetComPort(), 2u);
     EXPECT_EQ(data.m_nFramesBeforeTrigger, 16u);
@@ -520,7 +507,7 @@ TEST_F(TraceFile, DamagedFilesChangeNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        WriteFile(path, c.text);
+        WriteFileBytes(path, c.text);
         pf::MessageBoxScript::Begin();
         m_calls.clear();
         EXPECT_FALSE(data.LoadTraceFile(path));
@@ -572,7 +559,7 @@ TEST_F(TraceFile, DamagedFrameLines)
         SCOPED_TRACE(c.pszWhat);
         data.m_nRawTraceCount = 0;
         data.m_bTraceUnsaved = 0;
-        WriteFile(path, c.text);
+        WriteFileBytes(path, c.text);
         pf::MessageBoxScript::Begin();
         ASSERT_TRUE(data.LoadTraceFile(path)) << (Asked().empty() ? "" : Asked()[0].text);
         EXPECT_EQ(data.m_nRawTraceCount, c.nLoaded);
@@ -593,7 +580,7 @@ TEST_F(TraceFile, DamagedFrameLines)
     FillStore(data, 50);
     data.m_bTraceUnsaved = 0;
     const SStoreState before(data);
-    WriteFile(path, "Version 3\r\n" + good.substr(LineStart(3)));
+    WriteFileBytes(path, "Version 3\r\n" + good.substr(LineStart(3)));
     pf::MessageBoxScript::Begin();
     EXPECT_FALSE(data.LoadTraceFile(path));
     EXPECT_TRUE(SStoreState(data) == before);
@@ -606,7 +593,7 @@ TEST_F(TraceFile, DamagedFrameLines)
 TEST_F(TraceFile, FileTooLargeToBeATrace)
 {
     const std::string path = Path("huge.trc");
-    WriteFile(path, "Version 3\r\n");
+    WriteFileBytes(path, "Version 3\r\n");
     ASSERT_EQ(truncate(path.c_str(), off_t(OUTSIDE_FILE_MAX_BYTES) + 1), 0); // sparse, instant
     FillStore(data, 5);
     const SStoreState before(data);
@@ -651,13 +638,13 @@ TEST_F(TraceFile, FailedWritesAreReportedAndKeepTheTraceUnsaved)
     // The name is taken by a folder: refused, nothing is left behind.
     const std::string path = Path("folder.trc");
     fs::create_directory(path);
-    WriteFile(fs::path(path) / "inside", "keep");
+    WriteFileBytes(fs::path(path) / "inside", "keep");
     pf::MessageBoxScript::Begin();
     EXPECT_FALSE(data.WriteTraceFile(path));
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_NE(Asked()[0].text.find("is a directory"), std::string::npos) << Asked()[0].text;
     EXPECT_EQ(data.m_bTraceUnsaved, 1);
-    EXPECT_EQ(ReadFile(fs::path(path) / "inside"), "keep");
+    EXPECT_EQ(ReadFileBytes(fs::path(path) / "inside"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
@@ -668,7 +655,7 @@ TEST_F(TraceFile, VersionLine)
         {"Version 3 \r\n", 0}, {"1\t0\t2\t1a\t1\r\n", 0}, {"", 0}};
     for (auto [pszText, nVersion] : cases)
     {
-        WriteFile(Path("v.trc"), pszText);
+        WriteFileBytes(Path("v.trc"), pszText);
         EXPECT_EQ(CMainFrameData::GetTraceFileVersion(Path("v.trc")), nVersion) << pszText;
     }
 }

@@ -16,12 +16,3 @@ class CConditionLevelPage : public COptTraceTriggerBase
     void WriteCondition();
 };
 
-// The pages by their sheet and level; the sheet says which kind and level each is.
-using COptTraceTrigger1 = CConditionLevelPage;
-using COptTraceTrigger2 = CConditionLevelPage;
-using COptTraceTrigger3 = CConditionLevelPage;
-using COptTriggerOutput1 = CConditionLevelPage;
-using COptTriggerOutput2 = CConditionLevelPage;
-using COptTriggerOutput3 = CConditionLevelPage;
-using COptTraceRecFilter1 = CConditionLevelPage;
-using COptTraceViewFilter1 = CConditionLevelPage;

@@ -118,7 +118,7 @@ class COptTraceRecFilter : public CConditionSheet
     void OnTimer(unsigned nId) override;
 
     std::string m_strTitle1;
-    COptTraceRecFilter1 m_page1;
+    CConditionLevelPage m_page1;
     CCheckTabCtrl m_wndCheckTab;
 
   private:
@@ -138,7 +138,7 @@ class COptTraceViewFilter : public CConditionSheet
     void OnTimer(unsigned nId) override;
 
     std::string m_strTitle1;
-    COptTraceViewFilter1 m_page1;
+    CConditionLevelPage m_page1;
 
   private:
     void AddPages();
