@@ -44,12 +44,13 @@ void SplitPath(const std::string& strPath, std::string& strFolder, std::string& 
     const std::size_t nSlash = strPath.rfind('/');
     if (nSlash == std::string::npos)
     {
-        strFolder = ".";
+        strFolder.assign(1, '.');
         strName = strPath;
         return;
     }
-    strFolder = nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-    strName = strPath.substr(nSlash + 1);
+    // The root's files keep their slash as the folder.
+    strFolder.assign(strPath, 0, nSlash == 0 ? 1 : nSlash);
+    strName.assign(strPath, nSlash + 1);
 }
 
 // False (ELOOP) when the links do not end.

@@ -43,7 +43,7 @@ TEST_F(AnalogPageLive, LiveNumbersAndLabelsNeverRunIntoEachOther)
         {
             CDataAnalog* p = &s->m_pageAnalog;
             std::vector<Step> steps;
-            steps.push_back({"analog page", [s] { return s->SetActivePage(&s->m_pageAnalog); }});
+            steps.push_back({"analog page", [s] { return s->SetActivePage(&s->m_pageAnalog); }, {}});
             steps.push_back(
                 {"live numbers",
                  [p]
